@@ -139,8 +139,9 @@ GRVertexBuffer* ChooseRingBuffer(uint32_t bytes, int32_t vertexSize, uint32_t& o
     return fresh;
 }
 
+// `covers`: the draw's first rectangle writes every pixel of the target (CoversTarget).
 void DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRVertexBuffer* buffer,
-                   bool opaque);
+                   bool opaque, bool covers = false);
 
 // Whether every vertex of the batch is fully opaque and nothing else can take alpha away: no texture (the white one)
 // and a built-in vertex format, whose colour the plain shaders pass on as it is.
@@ -155,19 +156,20 @@ bool OpaqueBatch(const Batch& b)
     return true;
 }
 
-// A batch that begins with one rectangle of one opaque colour over the whole target (two triangles of a list in the
+// A batch that begins with one rectangle of opaque colours over the whole target (two triangles of a list in the
 // order top-left, top-right, bottom-right, top-left, bottom-right, bottom-left; no rotation into clip space; the
-// viewport the whole target; nothing tested, every channel written, the colour passed on as it is) sets every pixel
-// to that colour before the rest of the batch is drawn over it: the rectangle is drawn as a clear of the colour,
-// which the rasteriser does for a fraction of the cost.
-bool FillsTargetWithOneColour(const Batch& b, uint32_t& colour)
+// viewport the whole target; filled, not culled, nothing tested, every channel written, the colours passed on as
+// they are) sets every pixel whatever the target held before the rest of the batch is drawn over it. Of one colour
+// (`oneColour`, the colour in `colour`), the rectangle is drawn as a clear of the colour, which the rasteriser does
+// for a fraction of the cost; of several (a gradient), a clear of the target just before it is covered at once.
+bool CoversTarget(const Batch& b, uint32_t& colour, bool& oneColour)
 {
     if (b.primitive != PR_TRIANGLELIST || b.count < 6 || Shader_Current() || (b.format != 16 && b.format != 24))
         return false;
     if (b.texture && b.texture != GR_WhiteTexture()) return false;
     const GR_D3D_StateDesc& d = g_StateDesc;
     if (d.fogEnable || d.alphaTest || d.depthEnable || d.stencilEnable || (d.colourWriteMask & 15) != 15 ||
-        !GR_D3D_BlendKeepsOpaqueSource())
+        d.cullMode == 1 || d.cullMode == 2 || d.fillMode == 1 || d.fillMode == 2 || !GR_D3D_BlendKeepsOpaqueSource())
         return false;
     int32_t width = 0, height = 0;
     GR_CurrentTargetSize(width, height);
@@ -183,7 +185,7 @@ bool FillsTargetWithOneColour(const Batch& b, uint32_t& colour)
         std::memcpy(&y[i], v + positionAt + 4, 4);
         std::memcpy(&z[i], v + positionAt + 8, 4);
         std::memcpy(&c[i], v + colourAt, 4);
-        if (c[i] != c[0] || (c[i] >> 24) != 0xFF) return false;
+        if ((c[i] >> 24) != 0xFF) return false;
     }
     // Corners 0, 1, 2 and 5 of an axis-aligned rectangle, 3 and 4 repeating 0 and 2.
     if (x[3] != x[0] || y[3] != y[0] || x[4] != x[2] || y[4] != y[2] || y[1] != y[0] || x[1] != x[2] || y[5] != y[2] ||
@@ -202,6 +204,7 @@ bool FillsTargetWithOneColour(const Batch& b, uint32_t& colour)
     }
     if (!(minX <= -1 && maxX >= 1 && minY <= -1 && maxY >= 1)) return false;
     colour = c[0];
+    oneColour = std::all_of(c, c + 6, [&](uint32_t k) { return k == c[0]; });
     return true;
 }
 
@@ -247,7 +250,10 @@ bool SameOnWindowAsInTexture(const Batch& b, const uint8_t* vertices, int32_t pr
 
 void DrawBatch(Batch& b)
 {
-    if (uint32_t colour = 0; FillsTargetWithOneColour(b, colour))
+    uint32_t colour = 0;
+    bool oneColour = false;
+    const bool covers = CoversTarget(b, colour, oneColour);
+    if (covers && oneColour)
     {
         GR_D3D_Clear(colour, 1.0f, 0, 1);
         if (b.count == 6) return;
@@ -283,7 +289,7 @@ void DrawBatch(Batch& b)
     GR_SetTexture(Shader_BaseTextureStage(), b.texture);
     GR_SetScreenDrawSameOnWindow(GR_ScreenDrawMayStayOnWindow() &&
                                  SameOnWindowAsInTexture(b, source, drawPrimitive, drawCount));
-    DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring, OpaqueBatch(b));
+    DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring, OpaqueBatch(b), covers && !oneColour);
     GR_SetScreenDrawSameOnWindow(false);
     ring->used = offset + bytes;
     ++g_stats.drawCalls;
@@ -607,7 +613,7 @@ namespace
 {
 
 void DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRVertexBuffer* buffer,
-                   bool opaque)
+                   bool opaque, bool covers)
 {
     Host::GpuDevice* device = Device();
     if (!device || !buffer || !buffer->buffer) return;
@@ -690,6 +696,8 @@ void DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t fo
                                       ? Host::GpuPrimitive(primitive)
                                       : Host::GpuPrimitive::Points;
     GR_BeforeScreenDraw();
+    // After the screen found its target: the clear covered is the one of the target drawn on.
+    if (covers) device->CoverColour();
     device->Draw(topology, layout, buffer->buffer, offset, uint32_t(count));
 }
 

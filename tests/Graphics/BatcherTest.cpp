@@ -5,6 +5,7 @@
 #include "Graphics/Graphics_StateDesc.h"
 #include "Graphics/Graphics_Targets.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -515,13 +516,20 @@ TEST_F(BatcherTest, PicturesThatDoNotLieOverEachOtherStayTwoDraws)
     GR_SetBlendMode(0);
 }
 
-// One opaque rectangle of one colour over the whole target sets every pixel: it becomes a clear of that colour. Any
-// pixel it might leave as it was, or colour it might change, keeps it a draw.
-TEST_F(BatcherTest, AnOpaqueFillOfTheWholeTargetIsAClear)
+// One opaque rectangle over the whole target sets every pixel. Of one colour it becomes a clear of that colour; of
+// several (a gradient) it is drawn, and the device is told just before that the draw covers the target (a clear kept
+// back is covered at once). Any pixel it might leave as it was, or colour it might change, keeps it a plain draw.
+TEST_F(BatcherTest, AnOpaqueFillOfTheWholeTargetIsAClearOrCoversIt)
 {
     float identity[16];
     Matrix_Identity(identity);
     GR_SetMatrices(identity, identity, identity);
+    enum Result
+    {
+        Drawn,
+        Cleared,
+        Covered,
+    };
     struct Case
     {
         const char* what;
@@ -529,20 +537,28 @@ TEST_F(BatcherTest, AnOpaqueFillOfTheWholeTargetIsAClear)
         uint32_t corner; // the colour of the bottom-right corner
         int32_t blendMode;
         bool halfViewport;
-        bool clear;
+        int32_t cull, fill; // render states (0: as they are)
+        Result result;
     } cases[] = {
-        {"the whole target", 1, 0xFF336699u, 0, false, true},
-        {"past the target", 2, 0xFF336699u, 0, false, true},
-        {"short of the right edge", 0.99f, 0xFF336699u, 0, false, false},
-        {"a corner short of opaque", 1, 0xFE336699u, 0, false, false},
-        {"a corner of another colour", 1, 0xFF336698u, 0, false, false},
-        {"the additive blend", 1, 0xFF336699u, 1, false, false},
-        {"a viewport of part of the target", 1, 0xFF336699u, 0, true, false},
+        {"the whole target", 1, 0xFF336699u, 0, false, 0, 0, Cleared},
+        {"past the target", 2, 0xFF336699u, 0, false, 0, 0, Cleared},
+        {"a gradient", 1, 0xFF336698u, 0, false, 0, 0, Covered},
+        {"short of the right edge", 0.99f, 0xFF336699u, 0, false, 0, 0, Drawn},
+        {"a gradient short of the right edge", 0.99f, 0xFF336698u, 0, false, 0, 0, Drawn},
+        {"a corner short of opaque", 1, 0xFE336699u, 0, false, 0, 0, Drawn},
+        {"the additive blend", 1, 0xFF336699u, 1, false, 0, 0, Drawn},
+        {"a gradient in the additive blend", 1, 0xFF336698u, 1, false, 0, 0, Drawn},
+        {"a viewport of part of the target", 1, 0xFF336699u, 0, true, 0, 0, Drawn},
+        {"culled clockwise", 1, 0xFF336699u, 0, false, 1, 0, Drawn},
+        {"a gradient culled counter-clockwise", 1, 0xFF336698u, 0, false, 2, 0, Drawn},
+        {"a gradient in wireframe", 1, 0xFF336698u, 0, false, 0, 2, Drawn},
     };
     for (const Case& c : cases)
     {
         GR_SetBlendMode(c.blendMode);
         if (c.halfViewport) GR_D3D_SetViewport(0, 0, 320, 240);
+        if (c.cull) RenderStateManager::SetRenderState(RS_CULLMODE, c.cull);
+        if (c.fill) RenderStateManager::SetRenderState(RS_FILLMODE, c.fill);
         struct V16
         {
             float x, y, z;
@@ -555,9 +571,19 @@ TEST_F(BatcherTest, AnOpaqueFillOfTheWholeTargetIsAClear)
         std::memcpy(VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 16, 6), quad, sizeof quad);
         VertexBuilder_Flush();
         const auto clears = CallsOf(Op::Clear);
-        EXPECT_EQ(clears.size(), c.clear ? 1u : 0u) << c.what;
-        EXPECT_EQ(CallsOf(Op::Draw).size(), c.clear ? 0u : 1u) << c.what;
-        if (c.clear && clears.size() == 1)
+        EXPECT_EQ(clears.size(), c.result == Cleared ? 1u : 0u) << c.what;
+        EXPECT_EQ(CallsOf(Op::Draw).size(), c.result == Cleared ? 0u : 1u) << c.what;
+        EXPECT_EQ(CallsOf(Op::CoverColour).size(), c.result == Covered ? 1u : 0u) << c.what;
+        if (c.result == Covered)
+        {
+            const auto& calls = gpu.Calls();
+            const auto cover =
+                std::find_if(calls.begin(), calls.end(), [](const auto& k) { return k.op == Op::CoverColour; });
+            ASSERT_NE(cover, calls.end());
+            ASSERT_NE(cover + 1, calls.end());
+            EXPECT_EQ((cover + 1)->op, Op::Draw) << c.what << ": told just before the draw";
+        }
+        if (c.result == Cleared && clears.size() == 1)
         {
             float rgba[4];
             std::memcpy(rgba, clears[0].data.data(), 16);
@@ -567,6 +593,8 @@ TEST_F(BatcherTest, AnOpaqueFillOfTheWholeTargetIsAClear)
         }
         GR_SetBlendMode(0);
         GR_D3D_SetViewport(0, 0, 640, 480);
+        if (c.cull) RenderStateManager::SetRenderState(RS_CULLMODE, 0);
+        if (c.fill) RenderStateManager::SetRenderState(RS_FILLMODE, 3);
     }
 }
 

@@ -502,6 +502,49 @@ TEST_F(OffscreenTest, AClearLandsBeforeWhatFollows)
     GR_Texture_Free(surface);
 }
 
+// A clear kept back whose colour is covered at once is left out, and only its colour: a gradient over the whole
+// target (whatever the target held, every pixel gets the gradient's colour) leaves the clear's depth in place, and the
+// copy of a picture into the window leaves the clear of the texture target bound meanwhile in place.
+TEST_F(OffscreenTest, AClearCoveredAtOnceIsLeftOutAndNothingElse)
+{
+    GRTexture* surface = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
+    ASSERT_TRUE(surface);
+    GR_Texture_Prepare(surface, true, -1);
+    GR_PushRenderTargets();
+    GR_SetRenderTarget(0, surface);
+    const float black[4] = {0, 0, 0, 1}, red[4] = {1, 0, 0, 1};
+    device->Clear(7, black, 1.0f, 0);
+    Read();
+    device->Clear(7, red, 0.25f, 0); // kept back
+    struct V
+    {
+        float x, y, z;
+        uint32_t c;
+    };
+    const uint32_t top = 0xFF102030u, bottom = 0xFF405060u;
+    const V gradient[6] = {{0, 0, 0, top}, {kSize, 0, 0, top},        {kSize, kSize, 0, bottom},
+                           {0, 0, 0, top}, {kSize, kSize, 0, bottom}, {0, kSize, 0, bottom}};
+    std::memcpy(VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 16, 6), gradient, sizeof gradient);
+    VertexBuilder_Flush();
+    const Pixel atTop = At(Read(), 10, 0);
+    ExpectNear(atTop, {0x30, 0x20, 0x10, 255}, 1, "the gradient's top row");
+    // Behind the clear's depth of 0.25 (z 0 is about 0.5): hidden while that depth is there.
+    RenderStateManager::SetRenderState(RS_ZENABLE, 1);
+    Rect(0, 0, kSize, kSize, 0xFF00FF00u, 0);
+    RenderStateManager::SetRenderState(RS_ZENABLE, 0);
+    auto p = Read();
+    ExpectNear(At(p, 10, 0), atTop, 0, "the clear's depth stayed under the gradient");
+
+    // The window copy while the surface is bound: the surface's clear kept back is the surface's, not the window's.
+    const float blue[4] = {0, 0, 1, 1};
+    device->Clear(1, blue, 1.0f, 0);
+    ASSERT_TRUE(device->CopyTextureToWindow(GR_ScreenTexture()->deviceTexture));
+    p = Read();
+    ExpectNear(At(p, 10, 10), {0, 0, 255, 255}, 0, "the surface's clear landed");
+    GR_PopRenderTargets();
+    GR_Texture_Free(surface);
+}
+
 // A frame whose screen gets only a clear and a whole copy of a surface is drawn in the window's back buffer and
 // presented without a copy; its picture reads the same before and after the present. A draw whose blend reads the
 // target's alpha (which the back buffer has not) carries the picture into the screen texture, and the next frame

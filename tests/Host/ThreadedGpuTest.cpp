@@ -165,6 +165,7 @@ class ScriptedGpu final : public Host::GpuDevice
         Note("Clear " + std::to_string(flags) + " " + std::to_string(colour[2]) + " " + std::to_string(depth) + " " +
              std::to_string(stencil));
     }
+    void CoverColour() override { Note("CoverColour"); }
     GpuId CreateProgram(const Host::GpuProgramDesc& desc, Host::GpuProgramInfo& info, std::string& error) override
     {
         if (desc.vertexSource == "broken")
@@ -278,6 +279,7 @@ TEST(ThreadedGpu, CallsReachTheDeviceInOrderOnItsThreadWithTheirDataAsMadeAndIts
     ASSERT_TRUE(gpu.WriteBuffer(buffer, 4, vertices, 4, Host::GpuWrite::NoOverwrite));
     std::memset(vertices, 0xEE, sizeof vertices); // the caller's memory is its own again at once
     texels[0] = 0;
+    gpu.CoverColour();
     gpu.Draw(Host::GpuPrimitive::Triangles, layout, buffer, 0, 3);
     gpu.SetRenderTargets({}, 0);
     ASSERT_TRUE(gpu.EndFrame(true));
@@ -297,6 +299,7 @@ TEST(ThreadedGpu, CallsReachTheDeviceInOrderOnItsThreadWithTheirDataAsMadeAndIts
         "SetViewport 40 0.250000",
         "SetScissor 9",
         "WriteBuffer 100 at 4",
+        "CoverColour",
         "Draw layout 102 buffer 100 from 0 count 3",
         "SetRenderTargets depth 0",
         "EndFrame 1",

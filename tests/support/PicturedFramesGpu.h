@@ -182,6 +182,7 @@ class PicturedFramesGpu final : public Host::GpuDevice
         c.depth = depth;
         Keep(c);
     }
+    void CoverColour() override { Keep({Op::CoverColour}); }
 
     Host::GpuId CreateProgram(const Host::GpuProgramDesc& desc, Host::GpuProgramInfo& info, std::string& error) override
     {
@@ -228,6 +229,7 @@ class PicturedFramesGpu final : public Host::GpuDevice
         SetScissor,
         SetPipelineState,
         Clear,
+        CoverColour,
         DestroyProgram,
         UseProgram,
         SetProgramUniforms,
@@ -329,6 +331,9 @@ class PicturedFramesGpu final : public Host::GpuDevice
                 break;
             case Op::Clear:
                 if (draw) d.Clear(uint32_t(c.a), c.f, c.depth, int32_t(c.b));
+                break;
+            case Op::CoverColour:
+                if (draw) d.CoverColour();
                 break;
             case Op::DestroyProgram:
                 d.DestroyProgram(c.id);

@@ -343,6 +343,10 @@ class GpuDevice
     // Clears the current targets: bit 1 colour (r, g, b, a 0..1), bit 2 depth, bit 4 stencil. A clear always
     // covers the whole target: scissor and write masks do not apply to it.
     virtual void Clear(uint32_t flags, const float colour[4], float depth, int32_t stencil) = 0;
+    // The next draw writes every pixel of the current colour targets whatever they hold (one opaque rectangle over
+    // the whole target that blends nothing in): a device that keeps a clear back may leave out its colour part,
+    // which that draw would cover at once.
+    virtual void CoverColour() {}
 
     // ---- Programs and draws ----
     // Compiles and links; 0 with the compiler's or linker's text in `error`. `info` receives what it declares.

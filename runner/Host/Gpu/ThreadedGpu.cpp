@@ -575,6 +575,9 @@ void ThreadedGpu::Play(const CallList& list)
         case Op::Clear:
             d.Clear(uint32_t(c.a), c.f, c.depth, int32_t(c.b));
             break;
+        case Op::CoverColour:
+            d.CoverColour();
+            break;
         case Op::DestroyProgram:
             d.DestroyProgram(Own(c.id));
             Map(c.id, 0);

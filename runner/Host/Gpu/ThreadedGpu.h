@@ -77,6 +77,7 @@ class ThreadedGpu final : public GpuDevice
     void SetScissor(const Rect& area) override;
     void SetPipelineState(const GpuPipelineState& state) override;
     void Clear(uint32_t flags, const float colour[4], float depth, int32_t stencil) override;
+    void CoverColour() override { Keep({Op::CoverColour}); }
     GpuId CreateProgram(const GpuProgramDesc& desc, GpuProgramInfo& info, std::string& error) override;
     void DestroyProgram(GpuId program) override;
     void UseProgram(GpuId program) override;
@@ -111,6 +112,7 @@ class ThreadedGpu final : public GpuDevice
         SetScissor,
         SetPipelineState,
         Clear,
+        CoverColour,
         DestroyProgram,
         UseProgram,
         SetProgramUniforms,

@@ -780,6 +780,9 @@ bool GlGpu::BlitWindowAndTexture(GpuId texture, bool intoWindow)
     if (it == m_textures.end() || it->second.multisample || it->second.desc.format != GpuTextureFormat::RGBA8 ||
         it->second.desc.width != m_size.width || it->second.desc.height != m_size.height)
         return false;
+    // The copy writes every pixel of the window: a colour clear of the window kept back would be covered at once
+    // (a window-sized fill the rasteriser would pay for), so it is left out. Its depth and stencil parts stay.
+    if (intoWindow && !m_targetIsTexture && m_applied.colourWriteMask == 15) m_clear.flags &= ~1u;
     FlushClear();
     const int w = m_size.width, h = m_size.height;
     // The window's rows run from the bottom, a texture's from the top: the copy turns them over.

@@ -51,6 +51,7 @@ class GlGpu final : public GpuDevice
     void SetScissor(const Rect& area) override;
     void SetPipelineState(const GpuPipelineState& state) override;
     void Clear(uint32_t flags, const float colour[4], float depth, int32_t stencil) override;
+    void CoverColour() override { m_clear.flags &= ~1u; }
     GpuId CreateProgram(const GpuProgramDesc& desc, GpuProgramInfo& info, std::string& error) override;
     void DestroyProgram(GpuId program) override;
     void UseProgram(GpuId program) override;

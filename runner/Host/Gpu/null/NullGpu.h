@@ -44,6 +44,7 @@ class NullGpu final : public GpuDevice
         SetScissor,
         SetPipelineState,
         Clear,
+        CoverColour,
         CreateProgram,
         DestroyProgram,
         UseProgram,
@@ -110,6 +111,7 @@ class NullGpu final : public GpuDevice
     void SetScissor(const Rect& area) override;
     void SetPipelineState(const GpuPipelineState& state) override;
     void Clear(uint32_t flags, const float colour[4], float depth, int32_t stencil) override;
+    void CoverColour() override { Record(Op::CoverColour, 0); }
     GpuId CreateProgram(const GpuProgramDesc& desc, GpuProgramInfo& info, std::string& error) override;
     void DestroyProgram(GpuId program) override;
     void UseProgram(GpuId program) override;
