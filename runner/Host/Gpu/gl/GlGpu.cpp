@@ -781,8 +781,11 @@ bool GlGpu::BlitWindowAndTexture(GpuId texture, bool intoWindow)
         it->second.desc.width != m_size.width || it->second.desc.height != m_size.height)
         return false;
     // The copy writes every pixel of the window: a colour clear of the window kept back would be covered at once
-    // (a window-sized fill the rasteriser would pay for), so it is left out. Its depth and stencil parts stay.
-    if (intoWindow && !m_targetIsTexture && m_applied.colourWriteMask == 15) m_clear.flags &= ~1u;
+    // (a window-sized fill the rasteriser would pay for), so it is left out, and the copy then writes every channel
+    // whatever the colour mask (which a driver's copies may heed). The clear's depth and stencil parts stay.
+    const bool coversClear = intoWindow && !m_targetIsTexture && (m_clear.flags & 1);
+    const bool openMask = coversClear && m_applied.colourWriteMask != 15;
+    if (coversClear) m_clear.flags &= ~1u;
     FlushClear();
     const int w = m_size.width, h = m_size.height;
     // The window's rows run from the bottom, a texture's from the top: the copy turns them over.
@@ -791,7 +794,13 @@ bool GlGpu::BlitWindowAndTexture(GpuId texture, bool intoWindow)
     glReadBuffer(intoWindow ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoWindow ? 0 : framebuffer);
     glDisable(GL_SCISSOR_TEST);
+    if (openMask) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (openMask)
+    {
+        const uint8_t m = m_applied.colourWriteMask;
+        glColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
+    }
     if (m_applied.scissor) glEnable(GL_SCISSOR_TEST);
     const size_t count = size_t(std::max(m_targetCount, 0));
     glBindFramebuffer(GL_FRAMEBUFFER, m_targetIsTexture ? FramebufferFor({m_targets, count}, m_depthTarget) : 0);
