@@ -82,6 +82,17 @@ class OffscreenTest : public ::testing::Test, public ReportCapture
         return {q[0], q[1], q[2], q[3]};
     }
 
+    // A new texture target of the window's size with its depth, bound (pushed) for the draws and reads that follow.
+    static GRTexture* PushNewTarget()
+    {
+        GRTexture* t = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
+        if (!t) return nullptr;
+        GR_Texture_Prepare(t, true, -1);
+        GR_PushRenderTargets();
+        GR_SetRenderTarget(0, t);
+        return t;
+    }
+
     // Draws and reads go to a texture target of the window's size until the test ends: for tests that read alpha
     // back, which the screen keeps only while it is in its texture (the window's back buffer may have none).
     void DrawOnATextureTarget()
@@ -438,11 +449,8 @@ TEST_F(OffscreenTest, FullClearCoversTheTargetAndPartialClearOnlyTheViewport)
 // Depth at z 0 is about 0.5, at -12000 about 0.125; the default depth test lets the nearer or equal through.
 TEST_F(OffscreenTest, ClearsInARowKeepWhatEachSet)
 {
-    GRTexture* surface = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
+    GRTexture* surface = PushNewTarget();
     ASSERT_TRUE(surface);
-    GR_Texture_Prepare(surface, true, -1);
-    GR_PushRenderTargets();
-    GR_SetRenderTarget(0, surface);
     const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
     device->Clear(7, red, 0.25f, 0);
     device->Clear(1, blue, 1.0f, 0); // colour only: the depth of 0.25 stays
@@ -481,11 +489,8 @@ TEST_F(OffscreenTest, DepthClearAfterADepthWriteStillClears)
 // into another one, reading it.
 TEST_F(OffscreenTest, AClearLandsBeforeWhatFollows)
 {
-    GRTexture* surface = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
+    GRTexture* surface = PushNewTarget();
     ASSERT_TRUE(surface);
-    GR_Texture_Prepare(surface, true, -1);
-    GR_PushRenderTargets();
-    GR_SetRenderTarget(0, surface);
     GR_D3D_Clear(0xFF0000FFu, 1, 0, 3); // red
     const uint32_t green[4] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
     GR_Texture_WritePixels(green, surface, 0, 0, 2, 2);
@@ -507,11 +512,8 @@ TEST_F(OffscreenTest, AClearLandsBeforeWhatFollows)
 // copy of a picture into the window leaves the clear of the texture target bound meanwhile in place.
 TEST_F(OffscreenTest, AClearCoveredAtOnceIsLeftOutAndNothingElse)
 {
-    GRTexture* surface = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
+    GRTexture* surface = PushNewTarget();
     ASSERT_TRUE(surface);
-    GR_Texture_Prepare(surface, true, -1);
-    GR_PushRenderTargets();
-    GR_SetRenderTarget(0, surface);
     const float black[4] = {0, 0, 0, 1}, red[4] = {1, 0, 0, 1};
     device->Clear(7, black, 1.0f, 0);
     Read();
@@ -552,11 +554,8 @@ TEST_F(OffscreenTest, AClearCoveredAtOnceIsLeftOutAndNothingElse)
 TEST_F(OffscreenTest, TheScreenStaysInTheBackBufferUntilADrawReadsTheTargetsAlpha)
 {
     ASSERT_TRUE(device->Caps().keepsBackBuffer) << "the offscreen window keeps its back buffer through a swap";
-    GRTexture* surface = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
+    GRTexture* surface = PushNewTarget();
     ASSERT_TRUE(surface);
-    GR_Texture_Prepare(surface, true, -1);
-    GR_PushRenderTargets();
-    GR_SetRenderTarget(0, surface);
     GR_D3D_Clear(0xFF0000FFu, 1, 0, 3);
     Rect(8, 8, 24, 24, 0xFF00FF00u);
     GR_PopRenderTargets();
