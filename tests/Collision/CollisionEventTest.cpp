@@ -370,3 +370,40 @@ TEST_F(CollisionTest, TheGridFindsThePairsOfTheTreesSearchesInTheirOrder)
     EXPECT_GT(byTree.size(), 2000u);
     EXPECT_EQ(byGrid, byTree);
 }
+
+// A box that grows or turns while the instance's origin stays put (scale, angle, sprite or mask) is refreshed in the
+// tree like a move: the neighbour it now reaches, examined first, finds its entry there.
+TEST_F(CollisionTest, ABoxThatChangesWithoutAMoveMeetsWhatItNowReaches)
+{
+    const int32_t a = BoxObject(10, 10), b = BoxObject(10, 10), wide = BoxObject(30, 10);
+    CollisionEvent(a, b);
+    const int32_t wideSprite = Object_Get(wide)->sprite;
+    struct Case
+    {
+        const char* change;
+        float bx, by;
+        void (*apply)(CInstance*, int32_t);
+    };
+    const Case cases[] = {
+        {"x scale", 22, 0, [](CInstance* i, int32_t) { i->SetImageXScale(3.0f); }},
+        {"y scale", 0, 22, [](CInstance* i, int32_t) { i->SetImageYScale(3.0f); }},
+        {"angle", -14, -14, [](CInstance* i, int32_t) { i->SetImageAngle(180.0f); }},
+        {"sprite", 22, 0, [](CInstance* i, int32_t sprite) { i->SetSpriteIndex(sprite); }},
+        {"mask", 22, 0, [](CInstance* i, int32_t sprite) { i->SetMaskIndex(sprite); }},
+    };
+    for (const Case& c : cases)
+    {
+        Collision_ResetTree();
+        CInstance* ia = Make(a, 0, 0);
+        CInstance* ib = Make(b, c.bx, c.by);
+        Collision_ProcessEvents();
+        Collision_ProcessEvents();
+        Instance_RecordedEvents().clear();
+        c.apply(ia, wideSprite);
+        ib->SetPosition(c.bx + 1, c.by); // at the front of the event list
+        Collision_ProcessEvents();
+        EXPECT_EQ(Count(Events(), Collided(b, ia)), 1) << c.change;
+        CInstance::Destroy(ia);
+        CInstance::Destroy(ib);
+    }
+}
