@@ -109,8 +109,15 @@ bool TakeLeafGrid()
     if (examined < Collision_GridFromExamined || !g_LeafGrid.Take(*Collision_Tree)) return false;
     const int32_t n = g_LeafGrid.Size();
     g_LeafFacts.resize(size_t(n));
+    constexpr int32_t kAhead = 8;
     for (int32_t r = 0; r < n; ++r)
     {
+        if (r + kAhead < n)
+        {
+            const CInstance* next = g_LeafGrid.Data(r + kAhead);
+            __builtin_prefetch(&next->m_pObject, 1);
+            __builtin_prefetch(&next->m_collisionStamp, 1);
+        }
         CInstance* d = g_LeafGrid.Data(r);
         g_LeafFacts[size_t(r)] = {d->m_pObject, d->m_objectIndex,
                                   d->m_collisionStamp == Collision_PassNumber ? -1 : kNever, kNever};
@@ -283,6 +290,17 @@ void ExamineThroughGrid(CollisionList& heldOver)
     }
     for (const FoundPair& p : g_FoundOrdered)
         g_Pairs.Append(p.examined, g_LeafGrid.Data(p.rank));
+}
+
+constexpr int32_t kPairsAhead = 4;
+void PrefetchForPair(const CInstance* i)
+{
+    __builtin_prefetch(&i->m_pObject);
+    __builtin_prefetch(&i->m_instanceFlags);
+    __builtin_prefetch(&i->m_x);
+    __builtin_prefetch(&i->m_bboxLeft);
+    __builtin_prefetch(&i->m_maskIndex);
+    __builtin_prefetch(&i->m_collisionEventLink);
 }
 
 // Steps 3 to 7 of a pair's handling (the events and the solid response).
@@ -571,6 +589,12 @@ void Collision_ProcessEvents()
     const int32_t count = g_Pairs.count;
     for (int32_t k = 0; k < count; ++k)
     {
+        // The pairs' instances lie anywhere in memory: the lines the pair test reads are asked for a few pairs ahead.
+        if (k + kPairsAhead < count)
+        {
+            PrefetchForPair(g_Pairs.items[k + kPairsAhead].a);
+            PrefetchForPair(g_Pairs.items[k + kPairsAhead].b);
+        }
         CInstance* a = g_Pairs.items[k].a;
         CInstance* b = g_Pairs.items[k].b;
         if (!CInstance::Collision(a, b, false)) continue;
