@@ -21,6 +21,19 @@ std::string Collided(int32_t withObject, const CInstance* on)
     return "4:" + std::to_string(withObject) + "@" + std::to_string(on->m_id);
 }
 
+// One step of a crowd moving by its speeds in a square room of that side, turning back at its walls.
+void StepCrowd(const std::vector<CInstance*>& crowd, float side)
+{
+    for (CInstance* i : crowd)
+    {
+        i->m_xprevious = i->m_x;
+        i->m_yprevious = i->m_y;
+        if (i->m_x < 0 || i->m_x > side) i->SetHSpeed(-i->m_hspeed);
+        if (i->m_y < 0 || i->m_y > side) i->SetVSpeed(-i->m_vspeed);
+        i->SetPosition(i->m_x + i->m_hspeed, i->m_y + i->m_vspeed);
+    }
+}
+
 } // namespace
 
 TEST_F(CollisionTest, AStandingOverlapFiresEveryStepOnBothSides)
@@ -226,14 +239,7 @@ TEST_F(CollisionTest, TheOrderOfEventsAcrossMovesStaysAsItWas)
     size_t fired = 0;
     for (int step = 0; step < 60; ++step)
     {
-        for (CInstance* i : crowd)
-        {
-            i->m_xprevious = i->m_x;
-            i->m_yprevious = i->m_y;
-            if (i->m_x < 0 || i->m_x > 160) i->SetHSpeed(-i->m_hspeed);
-            if (i->m_y < 0 || i->m_y > 160) i->SetVSpeed(-i->m_vspeed);
-            i->SetPosition(i->m_x + i->m_hspeed, i->m_y + i->m_vspeed);
-        }
+        StepCrowd(crowd, 160);
         Instance_RecordedEvents().clear();
         Collision_ProcessEvents();
         for (const RecordedInstanceEvent& e : Instance_RecordedEvents())
@@ -338,14 +344,7 @@ TEST_F(CollisionTest, TheGridFindsThePairsOfTheTreesSearchesInTheirOrder)
         std::vector<uint64_t> events;
         for (int step = 0; step < 30; ++step)
         {
-            for (CInstance* i : crowd)
-            {
-                i->m_xprevious = i->m_x;
-                i->m_yprevious = i->m_y;
-                if (i->m_x < 0 || i->m_x > 90) i->SetHSpeed(-i->m_hspeed);
-                if (i->m_y < 0 || i->m_y > 90) i->SetVSpeed(-i->m_vspeed);
-                i->SetPosition(i->m_x + i->m_hspeed, i->m_y + i->m_vspeed);
-            }
+            StepCrowd(crowd, 90);
             Collision_UpdateDirtyInstances();
             for (size_t k = size_t(step % 3); k < crowd.size(); k += 11)
             {
