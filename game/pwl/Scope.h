@@ -18,6 +18,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace pwl
@@ -210,9 +211,18 @@ template <class... H> Value CallBuiltin(int32_t id, H&&... held)
 // there is another's.
 template <class T> Value CallEventUser(int32_t id, const T& n)
 {
-    Hold<std::decay_t<const T&>> held(n);
-    if (Event_User(Self(), Other(), id, *held.get())) return Value();
-    return CallBuiltin(id, held);
+    // A signed integer of int32's range needs no value record and no conversion.
+    if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) <= sizeof(int32_t))
+    {
+        if (Event_UserNumber(Self(), Other(), id, int32_t(n))) return Value();
+        return CallBuiltin(id, Hold<std::decay_t<const T&>>(n));
+    }
+    else
+    {
+        Hold<std::decay_t<const T&>> held(n);
+        if (Event_User(Self(), Other(), id, *held.get())) return Value();
+        return CallBuiltin(id, held);
+    }
 }
 } // namespace detail
 

@@ -428,7 +428,13 @@ void Debug_ShowMessage(const RValue& value)
 
 int32_t g_EventUserBuiltin = -1;
 
-bool Event_User(QoObjectBase* self, QoObjectBase* other, int32_t index, const RValue& n)
+namespace
+{
+
+// event_user's run once the entry at the index is known to be the built-in's: the running built-in and the
+// profiler's marker set around the number's reading (`number()`) and the user event, which an instance sends
+// straight to its own dispatch.
+template <class Number> bool RunEventUser(QoObjectBase* self, QoObjectBase* other, int32_t index, Number&& number)
 {
     if (index < 0 || index >= Builtin_Count()) return false;
     BuiltinFunction* entry = Builtin_Entry(index);
@@ -437,10 +443,26 @@ bool Event_User(QoObjectBase* self, QoObjectBase* other, int32_t index, const RV
     g_pCurrentBuiltin = entry;
     {
         ProfileMarker marker(PROFILE_BUILTIN, uint32_t(index));
-        Event_Perform(self, other, 7, QoGetInt32(const_cast<RValue*>(&n), 0) + 10);
+        const int32_t subtype = number() + 10;
+        if (CInstance* instance = AsInstance(self))
+            PerformEventForInstance(instance, AsInstance(other), 7, subtype);
+        else
+            Event_Perform(self, other, 7, subtype);
     }
     g_pCurrentBuiltin = saved;
     return true;
+}
+
+} // namespace
+
+bool Event_User(QoObjectBase* self, QoObjectBase* other, int32_t index, const RValue& n)
+{
+    return RunEventUser(self, other, index, [&n] { return QoGetInt32(const_cast<RValue*>(&n), 0); });
+}
+
+bool Event_UserNumber(QoObjectBase* self, QoObjectBase* other, int32_t index, int32_t n)
+{
+    return RunEventUser(self, other, index, [n] { return n; });
 }
 
 void Event_Perform(QoObjectBase* self, QoObjectBase* other, int32_t type, int32_t subtype)

@@ -25,6 +25,8 @@ extern int32_t g_EventUserBuiltin;
 // generic call. False, with nothing run, when the entry at the index is no longer event_user's (the table was made
 // again without it): the caller then calls the entry as any other built-in.
 bool Event_User(QoObjectBase* self, QoObjectBase* other, int32_t index, const RValue& n);
+// The same with the number as an integer (compiled code's literal), which needs no conversion.
+bool Event_UserNumber(QoObjectBase* self, QoObjectBase* other, int32_t index, int32_t n);
 
 // The variable built-ins (Function_Variable.cpp), in their registration order.
 std::span<const FamilyRow> Variable_Builtins();

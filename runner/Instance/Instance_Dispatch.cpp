@@ -163,6 +163,13 @@ bool Event_ExecuteCode(CCode* code, QoObjectBase* self, QoObjectBase* other)
         bool value;
         ~Restore() { g_ArgumentRelative = value; }
     } restore{relative};
+    // A compiled handler is called directly: what Code_Execute does for it, without the result it does not make.
+    if (const CompiledEventFunction handler = Code_CompiledEventFunction(code); handler && g_CodeExecutionEnabled)
+    {
+        g_ErrorFlag = false;
+        handler(self, other);
+        return true;
+    }
     RValue result;
     const bool ok = Code_ExecuteReported(self, other, code, &result, nullptr);
     result.Free();

@@ -82,7 +82,8 @@ struct CEvent
 
 // A map from (type, subtype) to the event; an inherited entry points at the ancestor's CEvent. The keys of subtypes
 // below kMarkedSubtypes (every step, draw, alarm, user and other event) are also marked in a table of bits, so that
-// the test for one of them (each drawable instance in each draw pass asks) is one load, and so is the answer "none".
+// the test for one of them (each drawable instance in each draw pass asks) is one load, and so is the answer "none";
+// the step, user and draw handlers are also kept in a small table of their own, so that finding one is one load too.
 class CEventMap : public CHashMap<ObjectEventKey, CEvent*>
 {
   public:
@@ -95,6 +96,7 @@ class CEventMap : public CHashMap<ObjectEventKey, CEvent*>
 
     CEvent* Get(uint64_t key) const
     {
+        if (const int32_t slot = DirectSlot(key); slot >= 0) return m_direct[slot];
         if (const uint64_t* word = MarkWord(key); word && !(*word >> (EventKeySubtype(key) & 63) & 1)) return nullptr;
         Element* e = Find(ObjectEventKey{key});
         return e ? e->value : nullptr;
@@ -108,12 +110,14 @@ class CEventMap : public CHashMap<ObjectEventKey, CEvent*>
     {
         Insert(ObjectEventKey{key}, event);
         Mark(key, true);
+        KeepDirect(key);
     }
     // Removes the key's entry; false when there was none.
     bool Delete(ObjectEventKey key)
     {
         const bool removed = CHashMap::Delete(key);
         Mark(key.key, Find(key) != nullptr);
+        KeepDirect(key.key);
         return removed;
     }
     void ClearAll()
@@ -121,6 +125,8 @@ class CEventMap : public CHashMap<ObjectEventKey, CEvent*>
         CHashMap::ClearAll();
         for (auto& type : m_marks)
             type[0] = type[1] = 0;
+        for (CEvent*& event : m_direct)
+            event = nullptr;
     }
     // Every occupied slot in slot order: f(key, event).
     template <class F> void ForEach(F&& f) const
@@ -145,7 +151,29 @@ class CEventMap : public CHashMap<ObjectEventKey, CEvent*>
         }
     }
 
+    // The place in m_direct of the handlers asked for once per instance or per listed object in every frame: the
+    // step events (type 3, subtypes 0 to 2), the user events (type 7, subtypes 10 to 25) and the draw event (type 8,
+    // subtype 0); -1 for every other key.
+    static int32_t DirectSlot(uint64_t key)
+    {
+        const uint32_t type = EventKeyType(key), subtype = uint32_t(EventKeySubtype(key));
+        if (type == 3 && subtype < 3) return int32_t(subtype);
+        if (type == 7 && subtype - 10 < 16) return int32_t(subtype - 10 + 3);
+        if (type == 8 && subtype == 0) return 19;
+        return -1;
+    }
+    // Copies the map's entry for the key into its direct place, when it has one.
+    void KeepDirect(uint64_t key)
+    {
+        if (const int32_t slot = DirectSlot(key); slot >= 0)
+        {
+            const Element* e = Find(ObjectEventKey{key});
+            m_direct[slot] = e ? e->value : nullptr;
+        }
+    }
+
     uint64_t m_marks[EVENT_TYPE_COUNT][kMarkedSubtypes / 64] = {};
+    CEvent* m_direct[20] = {}; // the map's entries of the keys DirectSlot places, null where it has none
 };
 
 // Direct children keyed by object index.

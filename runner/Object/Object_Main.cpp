@@ -12,11 +12,12 @@
 bool g_ObjectSomeManaged = false;
 bool g_ObjectSpriteNote = false;
 
+// Indexed by object index; a null slot has no object. Walking it in index order is the table order.
+std::vector<std::unique_ptr<CObject>> g_ObjectTable;
+
 namespace
 {
 
-// Indexed by object index; a null slot has no object. Walking it in index order is the table order.
-std::vector<std::unique_ptr<CObject>> g_objects;
 int32_t g_count = 0;
 int32_t g_internalIndex = -1;
 
@@ -32,13 +33,13 @@ void Put(std::unique_ptr<CObject> object)
     ++g_tableGeneration;
     ++g_ObjectListsGeneration;
     size_t i = size_t(object->index);
-    if (g_objects.size() <= i) g_objects.resize(i + 1);
-    g_objects[i] = std::move(object);
+    if (g_ObjectTable.size() <= i) g_ObjectTable.resize(i + 1);
+    g_ObjectTable[i] = std::move(object);
 }
 
 template <class F> void ForEachObject(F&& f)
 {
-    for (auto& o : g_objects)
+    for (auto& o : g_ObjectTable)
         if (o) f(*o);
 }
 
@@ -52,10 +53,10 @@ std::vector<CObject*> ParentsFirst(const CObject** looping)
         kOnPath,
         kPlaced
     };
-    std::vector<uint8_t> state(g_objects.size(), kNew);
+    std::vector<uint8_t> state(g_ObjectTable.size(), kNew);
     std::vector<CObject*> order, path;
-    order.reserve(g_objects.size());
-    for (auto& o : g_objects)
+    order.reserve(g_ObjectTable.size());
+    for (auto& o : g_ObjectTable)
     {
         if (!o || state[size_t(o->index)] != kNew) continue;
         path.clear();
@@ -90,7 +91,7 @@ void Object_Init()
 {
     ++g_tableGeneration;
     ++g_ObjectListsGeneration;
-    g_objects.clear();
+    g_ObjectTable.clear();
     g_count = 0;
     g_internalIndex = -1;
 }
@@ -187,12 +188,6 @@ int32_t Object_InternalIndex()
     return g_internalIndex;
 }
 
-CObject* Object_Get(int32_t index)
-{
-    if (index < 0 || size_t(index) >= g_objects.size()) return nullptr;
-    return g_objects[size_t(index)].get();
-}
-
 bool Object_Exists(int32_t index)
 {
     return Object_Get(index) != nullptr;
@@ -207,7 +202,7 @@ const char* Object_GetName(int32_t index)
 int32_t Object_Find(const char* name)
 {
     if (!name) return -1;
-    for (auto& o : g_objects)
+    for (auto& o : g_ObjectTable)
         if (o && o->name == name) return o->index;
     return -1;
 }
@@ -247,7 +242,7 @@ void Object_Delete(int32_t index)
                 o.events.Delete(ObjectEventKey{key});
             if (!keys.empty()) affected.push_back(&o);
         });
-    g_objects[size_t(index)].reset();
+    g_ObjectTable[size_t(index)].reset();
     ++g_tableGeneration;
     ++g_ObjectListsGeneration;
     for (CObject* o : affected)

@@ -4,6 +4,8 @@
 #include "Object/Object_Class.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CCode;
 class DataImage;
@@ -38,7 +40,14 @@ int32_t Object_Count();
 // Changes whenever an object is added, deleted or the table emptied (caches of object pointers compare it).
 uint32_t Object_TableGeneration();
 int32_t Object_InternalIndex();
-CObject* Object_Get(int32_t index);
+// The object table by index (owned by Object_Main.cpp; read it through Object_Get). Inline: every dispatch and pass
+// asks for an instance's object.
+extern std::vector<std::unique_ptr<CObject>> g_ObjectTable;
+inline CObject* Object_Get(int32_t index)
+{
+    if (index < 0 || size_t(index) >= g_ObjectTable.size()) return nullptr;
+    return g_ObjectTable[size_t(index)].get();
+}
 bool Object_Exists(int32_t index);
 // The name, or "<undefined>" when there is no such object.
 const char* Object_GetName(int32_t index);

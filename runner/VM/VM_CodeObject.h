@@ -59,6 +59,15 @@ class CCode
     QoObjectBase* GetStaticStruct();
 };
 
+// The compiled event handler a code object runs (native mode, not a script), or null when Code_Execute has to decide
+// how the code runs.
+inline CompiledEventFunction Code_CompiledEventFunction(const CCode* code)
+{
+    if ((code->m_kind != 1 && code->m_kind != 2) || !code->m_pEntry || code->m_startOffsetOrIsScript == 1)
+        return nullptr;
+    return reinterpret_cast<CompiledEventFunction>(code->m_pEntry->function);
+}
+
 // The global code list (every constructed code object, newest first).
 extern CCode* g_pFirstCode;
 extern int32_t g_TotalCodeBlocks;

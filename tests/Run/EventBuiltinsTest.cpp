@@ -7,6 +7,7 @@
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_Dispatch.h"
 #include "Support/DS_Map.h"
+#include "VM/VM_EventContext.h"
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"
 #include "pwl/pwl.h"
@@ -80,10 +81,12 @@ TEST_F(EventBuiltinsTest, EventUserAndEventPerformReachTheOtherEventSubtypes)
               (std::vector<std::string>{"Probe#100001 Other_13", "Probe#100001 Other_10", "Walker#100002 Step_0"}));
 }
 
+// Through the built-in by name and through the compiled game's handle (which passes its number as an integer).
 TEST_F(EventBuiltinsTest, NestedEventUserStopsAtTheLimit)
 {
+    const pwl::Function event_user{"event_user"};
     FixtureGame g;
-    g.Object("Probe", {kUser0});
+    g.Object("Probe", {kUser0, kStep});
     gamedata::RoomDesc room{.name = "rmOnly"};
     room.instances.push_back(Place(0, 0, 0, 100001));
     g.Room(room);
@@ -94,6 +97,38 @@ TEST_F(EventBuiltinsTest, NestedEventUserStopsAtTheLimit)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         CallBuiltin("event_user", probe, {0}), [](int) { return true; }, "PerformEvent recursion depth failure");
+    game::On("Probe", kUser0, [&](CInstance*, const EventRecord&) { event_user(0); });
+    game::On("Probe", kStep, [&](CInstance*, const EventRecord&) { event_user(0); });
+    EXPECT_EXIT(
+        CallBuiltin("event_perform", probe, {3, 0}), [](int) { return true; }, "PerformEvent recursion depth failure");
+}
+
+// A script exception escaping a user event the compiled game performs stops at that event's dispatch, which ends the
+// game as unhandled: the caller's own catch never sees it.
+TEST_F(EventBuiltinsTest, AnExceptionLeavingACompiledEventUserEndsTheGameThere)
+{
+    const pwl::Function event_user{"event_user"};
+    FixtureGame g;
+    g.Object("Probe", {kStep, kUser0});
+    gamedata::RoomDesc room{.name = "rmOnly"};
+    room.instances.push_back(Place(0, 0, 0, 100001));
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    game::On("Probe", kUser0, [](CInstance*, const EventRecord&) { throw QoPWLException(RValue(7.0)); });
+    game::On("Probe", kStep,
+             [&](CInstance*, const EventRecord&)
+             {
+                 try
+                 {
+                     event_user(0);
+                 }
+                 catch (const QoPWLException&)
+                 {
+                     std::_Exit(3);
+                 }
+             });
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CallBuiltin("event_perform", Instance_Find(100001), {3, 0}), testing::ExitedWithCode(1), "");
 }
 
 TEST_F(EventBuiltinsTest, EventPerformAsyncQueuesTheMapForItsEvent)
@@ -112,8 +147,9 @@ TEST_F(EventBuiltinsTest, EventPerformAsyncQueuesTheMapForItsEvent)
     EXPECT_EQ(DsMap_Get(map), nullptr) << "delivered and freed by the async phase";
 }
 
-// The compiled game's event_user runs the user event of the running handler's self, inherited from a parent, with
-// the handler's other, one call at a time in the order the code makes them.
+// The compiled game's event_user runs the user event of the running handler's self, inherited from a parent (the
+// parent as event_object while it runs, the caller's event put back after it), with the handler's other, one call at
+// a time in the order the code makes them; a user event no object of the chain has runs nothing.
 TEST_F(EventBuiltinsTest, CompiledEventUserRunsTheUserEventOfItsSelfWithItsOther)
 {
     const pwl::Function event_user{"event_user"}; // bound when the game loads
@@ -126,15 +162,23 @@ TEST_F(EventBuiltinsTest, CompiledEventUserRunsTheUserEventOfItsSelfWithItsOther
     g.Room(room);
     ASSERT_TRUE(Start(g));
     std::vector<std::pair<QoObjectBase*, QoObjectBase*>> seen;
-    const auto record = [&seen](CInstance*, const EventRecord&)
-    { seen.emplace_back(pwl::current->self.object, pwl::current->other.object); };
+    std::vector<std::string> context;
+    const auto record = [&](CInstance*, const EventRecord&)
+    {
+        seen.emplace_back(pwl::current->self.object, pwl::current->other.object);
+        context.push_back(std::to_string(g_CurrentEvent.object) + " " + std::to_string(g_CurrentEvent.type) + " " +
+                          std::to_string(g_CurrentEvent.number));
+    };
     game::On("Probe", kUser0, record);
     game::On("Probe", {7, 13}, record);
     game::On("Probe", kStep,
              [&](CInstance*, const EventRecord&)
              {
                  event_user(3);
+                 record(nullptr, {});
                  event_user(pwl::Value(0.0));
+                 event_user(5);
+                 record(nullptr, {});
              });
     CInstance* probe = Instance_Find(100001);
     CInstance* walker = Instance_Find(100002);
@@ -147,7 +191,8 @@ TEST_F(EventBuiltinsTest, CompiledEventUserRunsTheUserEventOfItsSelfWithItsOther
     EXPECT_EQ(game::LogTexts(),
               (std::vector<std::string>{"Walker#100002 Step_0", "Walker#100002 Other_13", "Walker#100002 Other_10"}));
     const std::pair<QoObjectBase*, QoObjectBase*> walkerAndProbe{walker, probe};
-    EXPECT_EQ(seen, (std::vector{walkerAndProbe, walkerAndProbe}));
+    EXPECT_EQ(seen, (std::vector{walkerAndProbe, walkerAndProbe, walkerAndProbe, walkerAndProbe}));
+    EXPECT_EQ(context, (std::vector<std::string>{"0 7 13", "0 3 0", "0 7 10", "0 3 0"}));
 }
 
 // A compiled event_user given no number is reported as the built-in reports it, naming the built-in.

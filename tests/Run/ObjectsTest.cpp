@@ -136,14 +136,30 @@ TEST_F(ObjectsTest, OwnEventsWinAndAncestorsFillTheRestNearestFirst)
 }
 
 // The event map answers "has it" and "which handler" for the keys its table of bits marks (subtypes 0-127 of every
-// type) and for the rest (collision targets, subtypes past 127, negative ones, types past the last) exactly as its
-// hash holds them, through every way the map changes: entries put, replaced, deleted one by one and all cleared.
+// type), for those it keeps in a direct table (the step events, the user events 10-25 of the other type, the draw
+// event; the keys beside them) and for the rest (collision targets, subtypes past 127, negative ones, types past the
+// last) exactly as its hash holds them, through every way the map changes: entries put, replaced, deleted one by one
+// and all cleared.
 TEST(EventMapTest, MarkedAndUnmarkedKeysAnswerAsTheHashHoldsThem)
 {
-    const uint64_t keys[] = {EventKey(kStep, 0),        EventKey(kStep, 2),  EventKey(8, 64),
-                             EventKey(8, 127),          EventKey(8, 128),    EventKey(kOther, 10),
-                             EventKey(kCollision, 300), EventKey(kStep, -1), EventKey(EVENT_TYPE_COUNT, 3),
-                             EventKey(kCreate, 63)};
+    const uint64_t keys[] = {EventKey(kStep, 0),
+                             EventKey(kStep, 2),
+                             EventKey(8, 64),
+                             EventKey(8, 127),
+                             EventKey(8, 128),
+                             EventKey(kOther, 10),
+                             EventKey(kCollision, 300),
+                             EventKey(kStep, -1),
+                             EventKey(EVENT_TYPE_COUNT, 3),
+                             EventKey(kCreate, 63),
+                             EventKey(kStep, 1),
+                             EventKey(kStep, 3),
+                             EventKey(kOther, 9),
+                             EventKey(kOther, 25),
+                             EventKey(kOther, 26),
+                             EventKey(8, 0),
+                             EventKey(8, 1),
+                             EventKey(kOther, 13)};
     CEvent a(1, 0), b(2, 0);
     CEventMap map;
     auto agrees = [&](const char* when)
