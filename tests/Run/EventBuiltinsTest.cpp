@@ -32,6 +32,17 @@ void CallBuiltin(const char* name, CInstance* self, std::vector<double> argument
 
 class EventBuiltinsTest : public FrameRun
 {
+  protected:
+    // The game started in a room holding one Probe (id 100001), whose object has handlers for these events.
+    bool StartWithOneProbe(std::vector<game::Event> events)
+    {
+        FixtureGame g;
+        g.Object("Probe", std::move(events));
+        gamedata::RoomDesc room{.name = "rmOnly"};
+        room.instances.push_back(Place(0, 0, 0, 100001));
+        g.Room(room);
+        return Start(g);
+    }
 };
 
 TEST_F(EventBuiltinsTest, EventInheritedClimbsOneLevelPerCall)
@@ -85,13 +96,8 @@ TEST_F(EventBuiltinsTest, EventUserAndEventPerformReachTheOtherEventSubtypes)
 TEST_F(EventBuiltinsTest, NestedEventUserStopsAtTheLimit)
 {
     const pwl::Function event_user{"event_user"};
-    FixtureGame g;
-    g.Object("Probe", {kUser0, kStep});
-    gamedata::RoomDesc room{.name = "rmOnly"};
-    room.instances.push_back(Place(0, 0, 0, 100001));
-    g.Room(room);
     game::On("Probe", kUser0, [](CInstance* self, const EventRecord&) { CallBuiltin("event_user", self, {0}); });
-    ASSERT_TRUE(Start(g));
+    ASSERT_TRUE(StartWithOneProbe({kUser0, kStep}));
     CInstance* probe = Instance_Find(100001);
     // The error escapes the innermost handler, whose dispatch boundary ends the game as unhandled.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -108,12 +114,7 @@ TEST_F(EventBuiltinsTest, NestedEventUserStopsAtTheLimit)
 TEST_F(EventBuiltinsTest, AnExceptionLeavingACompiledEventUserEndsTheGameThere)
 {
     const pwl::Function event_user{"event_user"};
-    FixtureGame g;
-    g.Object("Probe", {kStep, kUser0});
-    gamedata::RoomDesc room{.name = "rmOnly"};
-    room.instances.push_back(Place(0, 0, 0, 100001));
-    g.Room(room);
-    ASSERT_TRUE(Start(g));
+    ASSERT_TRUE(StartWithOneProbe({kStep, kUser0}));
     game::On("Probe", kUser0, [](CInstance*, const EventRecord&) { throw QoPWLException(RValue(7.0)); });
     game::On("Probe", kStep,
              [&](CInstance*, const EventRecord&)
@@ -199,12 +200,7 @@ TEST_F(EventBuiltinsTest, CompiledEventUserRunsTheUserEventOfItsSelfWithItsOther
 TEST_F(EventBuiltinsTest, CompiledEventUserReportsAWrongArgumentAsTheBuiltIn)
 {
     const pwl::Function event_user{"event_user"};
-    FixtureGame g;
-    g.Object("Probe", {kStep, kUser0});
-    gamedata::RoomDesc room{.name = "rmOnly"};
-    room.instances.push_back(Place(0, 0, 0, 100001));
-    g.Room(room);
-    ASSERT_TRUE(Start(g));
+    ASSERT_TRUE(StartWithOneProbe({kStep, kUser0}));
     game::On("Probe", kStep, [&](CInstance*, const EventRecord&) { event_user("first"); });
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
