@@ -1,5 +1,6 @@
 // 100,000 live particles (gravity, wiggles, three colours over life, gaussian emitters streaming) updated and drawn
-// each frame on the null device: the update and the draw apart and together, with the allocations per frame.
+// each frame on the null device: the update and the draw apart and together, with the allocations per frame; and the
+// update of about as many of three types whose lives vary.
 #include "Particle/Particle_Draw.h"
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"
@@ -25,7 +26,9 @@ struct Scene
     Host::NullGpu gpu{{kWidth, kHeight}, 60};
     int32_t system = -1;
 
-    Scene()
+    // `mixed`: three types (two falling, one drifting) streamed by turns, with lives that vary, so that particles
+    // die all through the list and the survivors are copied down.
+    explicit Scene(bool mixed = false)
     {
         GR_ResetForTests();
         gpu.SetRecording(false);
@@ -35,16 +38,28 @@ struct Scene
         Particle_ResetAll();
         Particle_CreateTextures();
         Random_SetSeed(7);
-        const int32_t type = ParticleType_Create();
-        ParticleType_SetShape(type, int32_t(ParticleShape::Flare));
-        ParticleType_SetSize(type, 0.1f, 0.3f, 0.001f, 0.05f);
-        ParticleType_SetSpeed(type, 1, 3, -0.01f, 0.5f);
-        ParticleType_SetDirection(type, 0, 360, 0.5f, 15);
-        ParticleType_SetOrientation(type, 0, 360, 2, 10, false);
-        ParticleType_SetGravity(type, 0.05f, 270);
-        ParticleType_SetColour3(type, 0x0000FF, 0x00FFFF, 0xFF0000);
-        ParticleType_SetAlpha3(type, 1, 0.6f, 0);
-        ParticleType_SetLife(type, kLife, kLife);
+        int32_t types[3];
+        for (int32_t& type : types)
+        {
+            type = ParticleType_Create();
+            ParticleType_SetShape(type, int32_t(ParticleShape::Flare));
+            ParticleType_SetSize(type, 0.1f, 0.3f, 0.001f, 0.05f);
+            ParticleType_SetSpeed(type, 1, 3, -0.01f, 0.5f);
+            ParticleType_SetDirection(type, 0, 360, 0.5f, 15);
+            ParticleType_SetOrientation(type, 0, 360, 2, 10, false);
+            ParticleType_SetGravity(type, 0.05f, 270);
+            ParticleType_SetColour3(type, 0x0000FF, 0x00FFFF, 0xFF0000);
+            ParticleType_SetAlpha3(type, 1, 0.6f, 0);
+            ParticleType_SetLife(type, kLife, kLife);
+        }
+        if (mixed)
+        {
+            ParticleType_SetLife(types[0], kLife / 2, kLife * 3 / 2);
+            ParticleType_SetGravity(types[1], 0, 0);
+            ParticleType_SetColour2(types[1], 0x00FF00, 0xFFFFFF);
+            ParticleType_SetLife(types[1], kLife * 4 / 5, kLife * 6 / 5);
+            ParticleType_SetGravity(types[2], 0.1f, 200);
+        }
         system = ParticleSystem_Create(-1, true);
         for (int i = 0; i < kEmitters; ++i)
         {
@@ -52,9 +67,9 @@ struct Scene
             const float x = float(100 + i * 110);
             ParticleEmitter_SetRegion(system, e, x, x + 80, 200, 500, int32_t(EmitterShape::Ellipse),
                                       int32_t(EmitterDistribution::Gaussian));
-            ParticleEmitter_SetStream(system, e, type, kStream);
+            ParticleEmitter_SetStream(system, e, types[mixed ? i % 3 : 0], kStream);
         }
-        for (int i = 0; i < kLife + 10; ++i)
+        for (int i = 0, warm = mixed ? kLife * 3 / 2 + 10 : kLife + 10; i < warm; ++i)
             ParticleSystem_Update(system);
     }
     ~Scene()
@@ -86,6 +101,16 @@ void BM_Update(benchmark::State& state)
     Report(state, s, MemoryManager_GetAllocationCount() - before);
 }
 BENCHMARK(BM_Update)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateMixed(benchmark::State& state)
+{
+    Scene s(true);
+    const int64_t before = MemoryManager_GetAllocationCount();
+    for (auto _ : state)
+        ParticleSystem_Update(s.system);
+    Report(state, s, MemoryManager_GetAllocationCount() - before);
+}
+BENCHMARK(BM_UpdateMixed)->Unit(benchmark::kMillisecond);
 
 void BM_Draw(benchmark::State& state)
 {

@@ -244,9 +244,12 @@ inline void TurnVector(ParticleType& t)
 struct TypeLanes
 {
     const ParticleType* type = nullptr;
-    bool turns = false, falls = false, interpolated = false;
+    bool turns = false, falls = false;
+    int32_t colours = 0; // 2 or 3 blended over the life, else 0
     __m128 speedIncrement, directionIncrement, angleIncrement, sizeIncrement;
     __m128 turnCos, turnSin, gravityX, gravityY, speedWiggle;
+    __m128 alphaStart, alphaMiddle, alphaEnd;
+    __m128i colour[3];
 };
 #endif
 
@@ -485,7 +488,7 @@ void PrepareLanes(ParticleType& t, PassCache& cache)
     if (l.falls) GravityVector(t, cache);
     WiggleCos(t);
     const auto mode = ParticleColourMode(t.colourMode);
-    l.interpolated = mode == ParticleColourMode::Two || mode == ParticleColourMode::Three;
+    l.colours = mode == ParticleColourMode::Two ? 2 : mode == ParticleColourMode::Three ? 3 : 0;
     l.speedIncrement = _mm_set1_ps(t.speedIncrement);
     l.directionIncrement = _mm_set1_ps(t.directionIncrement);
     l.angleIncrement = _mm_set1_ps(t.angleIncrement);
@@ -495,6 +498,52 @@ void PrepareLanes(ParticleType& t, PassCache& cache)
     l.gravityX = _mm_set1_ps(l.falls ? cache.gravityCos * t.gravityAmount : 0.0f);
     l.gravityY = _mm_set1_ps(l.falls ? cache.gravitySin * t.gravityAmount : 0.0f);
     l.speedWiggle = _mm_set1_ps(t.speedWiggle);
+    l.alphaStart = _mm_set1_ps(t.alphaStart);
+    l.alphaMiddle = _mm_set1_ps(t.alphaMiddle);
+    l.alphaEnd = _mm_set1_ps(t.alphaEnd);
+    for (int k = 0; k < 3; ++k)
+        l.colour[k] = _mm_set1_epi32(t.colour[k]);
+}
+
+inline __m128i SelectInts(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Colour_Merge of each lane's two colours at its weight: every channel as a float, rounded as lrintf rounds.
+inline __m128i MergeColours(__m128i c1, __m128i c2, __m128 t)
+{
+    const __m128i byte = _mm_set1_epi32(255);
+    const __m128 rest = _mm_sub_ps(_mm_set1_ps(1.0f), t);
+    __m128i out = _mm_setzero_si128();
+    for (int shift = 0; shift <= 16; shift += 8)
+    {
+        const __m128i cs = _mm_cvtsi32_si128(shift);
+        const __m128 a = _mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(c1, cs), byte));
+        const __m128 b = _mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(c2, cs), byte));
+        const __m128 mixed = _mm_add_ps(_mm_mul_ps(a, rest), _mm_mul_ps(b, t));
+        out = _mm_or_si128(out, _mm_sll_epi32(_mm_and_si128(_mm_cvtps_epi32(mixed), byte), cs));
+    }
+    return out;
+}
+
+// The colour (of types that blend 2 or 3 over the life) and alpha of lanes whose ages and lifetimes are above 0.
+inline void LookLanes(const TypeLanes& l, __m128i age, __m128i lifetime, __m128i& colour, __m128& alpha)
+{
+    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
+    const __m128 a = _mm_cvtepi32_ps(age), life = _mm_cvtepi32_ps(lifetime);
+    const __m128 f = _mm_div_ps(_mm_mul_ps(two, a), life);
+    if (l.colours == 2)
+        colour = MergeColours(l.colour[0], l.colour[1], _mm_min_ps(_mm_div_ps(a, life), one));
+    else if (l.colours == 3)
+    {
+        const __m128 g = _mm_min_ps(f, two);
+        const __m128i first = _mm_castps_si128(_mm_cmplt_ps(g, one));
+        colour = MergeColours(SelectInts(first, l.colour[0], l.colour[1]), SelectInts(first, l.colour[1], l.colour[2]),
+                              Select(_mm_castsi128_ps(first), g, _mm_sub_ps(g, one)));
+    }
+    alpha = Select(_mm_cmplt_ps(f, one), _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, f), l.alphaStart), _mm_mul_ps(f, l.alphaMiddle)),
+                   _mm_add_ps(_mm_mul_ps(_mm_sub_ps(f, one), l.alphaEnd), _mm_mul_ps(_mm_sub_ps(two, f), l.alphaMiddle)));
 }
 
 // N groups of four lanes side by side: each statement runs over the groups in turn, so that their long chains of
@@ -655,10 +704,27 @@ void StepLanes(ParticleStore& s, int32_t from, int32_t to, ParticleType& t, Pass
             AllLanes(_mm_cmpeq_epi32(lifetime[j], _mm_set1_epi32(cache.lookLifetime))))
         {
             _mm_storeu_ps(s.alpha + o, _mm_set1_ps(cache.lookAlpha));
-            if (l.interpolated)
+            if (l.colours)
                 StoreInts(s.colour + o, _mm_set1_epi32(cache.lookColour));
             else if constexpr (down)
                 StoreInts(s.colour + o, LoadInts(s.colour + i));
+            continue;
+        }
+        const __m128i none = _mm_setzero_si128();
+        if (AllLanes(_mm_cmpgt_epi32(age[j], none)) && AllLanes(_mm_cmpgt_epi32(lifetime[j], none)))
+        {
+            // Made for each lane, as the particle before would give them.
+            __m128i colour = LoadInts(s.colour + i);
+            __m128 alpha;
+            LookLanes(l, age[j], lifetime[j], colour, alpha);
+            _mm_storeu_ps(s.alpha + o, alpha);
+            if (l.colours || down) StoreInts(s.colour + o, colour);
+            // The last lane's look is kept for the particles after it.
+            cache.lookType = &t;
+            cache.lookAge = _mm_cvtsi128_si32(_mm_shuffle_epi32(age[j], 0xFF));
+            cache.lookLifetime = _mm_cvtsi128_si32(_mm_shuffle_epi32(lifetime[j], 0xFF));
+            cache.lookColour = _mm_cvtsi128_si32(_mm_shuffle_epi32(colour, 0xFF));
+            cache.lookAlpha = _mm_cvtss_f32(_mm_shuffle_ps(alpha, alpha, 0xFF));
             continue;
         }
         alignas(16) int32_t ages[4], lifetimes[4];
@@ -675,14 +741,14 @@ void StepLanes(ParticleStore& s, int32_t from, int32_t to, ParticleType& t, Pass
 }
 #undef PW_EACH_GROUP
 
-// How many of the particles from i on (8, 4 or none) step as lanes: all of one type, which the cache then holds, and
+// How many of the particles from i on (up to 16, in fours) step as lanes: all of one type, which the cache then holds, and
 // all staying. Their ages after this step's ageing go to `age`, four to an element.
 template <bool ageing> int32_t Lanes(const ParticleStore& s, int32_t i, int32_t count, PassCache& cache, __m128i* age)
 {
     if (!cache.Type(s.type[i])) return 0;
     const __m128i type = _mm_set1_epi32(cache.handle);
     int32_t n = 0;
-    for (; n < 8 && i + n + 4 <= count; n += 4)
+    for (; n < 16 && i + n + 4 <= count; n += 4)
     {
         const int32_t at = i + n;
         const __m128i a = ageing ? _mm_add_epi32(LoadInts(s.age + at), _mm_set1_epi32(1)) : LoadInts(s.age + at);
@@ -716,23 +782,27 @@ template <bool ageing> void StepParticles(ParticleSystem& s)
     for (int32_t i = 0; i < count;)
     {
 #if defined(__SSE2__)
-        __m128i age[2];
+        __m128i age[4];
         if (i + 4 <= count)
-            if (const int32_t n = Lanes<ageing>(p, i, count, cache, age))
+            if (int32_t n = Lanes<ageing>(p, i, count, cache, age))
             {
                 ParticleType& t = *cache.type;
                 if (cache.lanes.type != &t) PrepareLanes(t, cache);
-                if (n == 8)
+                if (n == 16)
                 {
                     if (kept == i)
-                        StepLanes<ageing, false, 2>(p, i, kept, t, cache, age);
+                        StepLanes<ageing, false, 4>(p, i, kept, t, cache, age);
                     else
-                        StepLanes<ageing, true, 2>(p, i, kept, t, cache, age);
+                        StepLanes<ageing, true, 4>(p, i, kept, t, cache, age);
                 }
-                else if (kept == i)
-                    StepLanes<ageing, false, 1>(p, i, kept, t, cache, age);
                 else
-                    StepLanes<ageing, true, 1>(p, i, kept, t, cache, age);
+                {
+                    n = 4;
+                    if (kept == i)
+                        StepLanes<ageing, false, 1>(p, i, kept, t, cache, age);
+                    else
+                        StepLanes<ageing, true, 1>(p, i, kept, t, cache, age);
+                }
                 i += n;
                 kept += n;
                 continue;

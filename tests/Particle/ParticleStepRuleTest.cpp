@@ -176,6 +176,7 @@ TEST_F(ParticleTest, EveryParticleStepsAsThePlainRuleBitForBit)
             else
                 ParticleType_SetColour1(t, 0x445566);
             ParticleType_SetAlpha3(t, 1, 0.6f, 0);
+            if (types.size() % 2) ParticleType_SetSprite(t, -1, true, false, true); // a random image each
             types.push_back(t);
         }
         ParticleType_SetStep(spawner, ageingApart ? 1 : 0, types[0]);
