@@ -156,9 +156,18 @@ TEST_F(ParticleTest, EveryParticleStepsAsThePlainRuleBitForBit)
     using plain_rule::kKinds, plain_rule::Kind;
     // A type that spawns (but has no particles) makes the update age the particles in a pass of its own.
     const int32_t spawner = ParticleType_Create();
-    for (const bool ageingApart : {false, true})
+    // The mixed run ages in the motion pass and in a pass of its own; a run of the first kind alone (one fixed life)
+    // loses its oldest at the front every step, so that the arrays' start moves on and the arrays are packed.
+    struct Run
     {
-        SCOPED_TRACE(ageingApart ? "ageing in a pass of its own" : "ageing in the motion pass");
+        const char* name;
+        bool ageingApart, oneKind;
+    };
+    for (const Run& r : {Run{"mixed, ageing in the motion pass", false, false},
+                         Run{"mixed, ageing in a pass of its own", true, false}, Run{"one kind", false, true}})
+    {
+        SCOPED_TRACE(r.name);
+        const bool ageingApart = r.ageingApart;
         std::vector<int32_t> types;
         for (const Kind& k : kKinds)
         {
@@ -182,7 +191,7 @@ TEST_F(ParticleTest, EveryParticleStepsAsThePlainRuleBitForBit)
         ParticleType_SetStep(spawner, ageingApart ? 1 : 0, types[0]);
         const int32_t system = ParticleSystem_Create(-1, true);
         std::vector<Particle> model;
-        const int32_t kinds = int32_t(std::size(kKinds));
+        const int32_t kinds = r.oneKind ? 1 : int32_t(std::size(kKinds));
         int32_t run = 0, destroyed = -1;
         for (int32_t step = 0; step < 350; ++step)
         {
