@@ -542,8 +542,9 @@ inline void LookLanes(const TypeLanes& l, __m128i age, __m128i lifetime, __m128i
         colour = MergeColours(SelectInts(first, l.colour[0], l.colour[1]), SelectInts(first, l.colour[1], l.colour[2]),
                               Select(_mm_castsi128_ps(first), g, _mm_sub_ps(g, one)));
     }
-    alpha = Select(_mm_cmplt_ps(f, one), _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, f), l.alphaStart), _mm_mul_ps(f, l.alphaMiddle)),
-                   _mm_add_ps(_mm_mul_ps(_mm_sub_ps(f, one), l.alphaEnd), _mm_mul_ps(_mm_sub_ps(two, f), l.alphaMiddle)));
+    alpha = Select(
+        _mm_cmplt_ps(f, one), _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, f), l.alphaStart), _mm_mul_ps(f, l.alphaMiddle)),
+        _mm_add_ps(_mm_mul_ps(_mm_sub_ps(f, one), l.alphaEnd), _mm_mul_ps(_mm_sub_ps(two, f), l.alphaMiddle)));
 }
 
 // N groups of four lanes side by side: each statement runs over the groups in turn, so that their long chains of
@@ -741,8 +742,8 @@ void StepLanes(ParticleStore& s, int32_t from, int32_t to, ParticleType& t, Pass
 }
 #undef PW_EACH_GROUP
 
-// How many of the particles from i on (up to 16, in fours) step as lanes: all of one type, which the cache then holds, and
-// all staying. Their ages after this step's ageing go to `age`, four to an element.
+// How many of the particles from i on (up to 16, in fours) step as lanes: all of one type, which the cache then holds,
+// and all staying. Their ages after this step's ageing go to `age`, four to an element.
 template <bool ageing> int32_t Lanes(const ParticleStore& s, int32_t i, int32_t count, PassCache& cache, __m128i* age)
 {
     if (!cache.Type(s.type[i])) return 0;
