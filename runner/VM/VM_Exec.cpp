@@ -26,6 +26,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 VMExec* g_pCurrentVMExec = nullptr;
@@ -72,6 +74,12 @@ void GiveBlock(uint8_t* block, int32_t size)
     else
         delete[] block;
 }
+
+static_assert(std::is_trivially_copyable_v<VMExec> && std::is_trivially_copyable_v<VMFrame>);
+const VMExec kFreshExec{};
+// The frame record at the bottom of a run, but its argument count.
+const VMFrame kBottomFrame{VM_FRAME_GUARD, 0,       0,       0,       -1,      0,       0,       0,
+                           nullptr,        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
 
 // Where an unwinding exception resumes.
 struct Unwind
@@ -395,7 +403,11 @@ void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* r
     const int64_t needed = int64_t(c) * 16 + 16 + int64_t(sizeof(VMFrame)) + 4 * kLowWater;
     if (needed > blockSize) blockSize = int32_t((needed + kGrowth - 1) / kGrowth * kGrowth);
 
-    VMExec e;
+    // A new run state is a copy of a fresh one: zeroing it in place is a string instruction whose start costs as much
+    // as a short run.
+    alignas(VMExec) unsigned char state[sizeof(VMExec)];
+    std::memcpy(state, &kFreshExec, sizeof(VMExec));
+    VMExec& e = *std::launder(reinterpret_cast<VMExec*>(state));
     e.stack = TakeBlock(blockSize);
     e.stackSize = blockSize;
     RValue* stacked = reinterpret_cast<RValue*>(e.stack + blockSize - 16 - int64_t(c) * 16);
@@ -410,10 +422,8 @@ void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* r
     Array_SetCurrentOwner(self);
 
     VMFrame* bottom = reinterpret_cast<VMFrame*>(reinterpret_cast<uint8_t*>(stacked) - sizeof(VMFrame));
-    std::memset(static_cast<void*>(bottom), 0, sizeof(VMFrame));
-    bottom->guard = VM_FRAME_GUARD;
+    std::memcpy(static_cast<void*>(bottom), &kBottomFrame, sizeof(VMFrame));
     bottom->argc = c;
-    bottom->callerRecord = -1;
 
     e.frame = bottom;
     e.args = stacked;
