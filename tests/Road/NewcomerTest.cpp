@@ -106,16 +106,26 @@ const RodHand kHands[] = {
     {true, {72, 60, 68, 52, 64, 48}, {{72, 68}, {64, 60}, {56, 52, 48}}},
 };
 
-// Where the README sends a player for each fish a quest of the first hour asks for.
+// Where the README sends a player for each fish a quest of the first hour asks for, and a second water with the Quick
+// Rod where that rod reaches more of them: its long cast sinks past a second Mustardfish lingering far out (about 1970
+// 1700), which no other rod's cast reaches.
 struct Haunt
 {
     const char* species;
     Water water;
+    Water alsoWithTheQuickRod = kWaters; // kWaters: none
 };
 const Haunt kHaunts[] = {
-    {"Cuddlefish", kShallow}, {"Roundfin", kMiddle}, {"Swooper", kMiddle}, {"Gallina", kMiddle},
-    {"Mustardfish", kMiddle}, {"Grumper", kDeep},    {"Kingfish", kDeep},  {"Queenfish", kDeep},
-    {"Tangfin", kDeep},       {"Cowfish", kDeep},
+    {"Cuddlefish", kShallow},
+    {"Roundfin", kMiddle},
+    {"Swooper", kMiddle},
+    {"Gallina", kMiddle},
+    {"Mustardfish", kMiddle, kDeep},
+    {"Grumper", kDeep},
+    {"Kingfish", kDeep},
+    {"Queenfish", kDeep},
+    {"Tangfin", kDeep},
+    {"Cowfish", kDeep},
 };
 
 // What the newcomer met.
@@ -550,8 +560,8 @@ class Newcomer : public Run
     {
         CInstance* quest = Running();
         const Haunt* haunt = QuestWater();
-        if (!quest || !haunt || Hand().water[haunt->water].empty()) return false; // bait this rod cannot take there
-        if (Afloat() && !AtHome()) return false; // the quest's fish lives under the jetty
+        if (!quest || !haunt || Releases(*haunt).empty()) return false; // bait this rod cannot take there
+        if (Afloat() && !AtHome()) return false;                        // the quest's fish lives under the jetty
         const pwl::Value wanted = Get(quest, "fish");
         if (!wanted.text() || Object_Find(wanted.text()) < 0) return false;
         CInstance* kind = First(wanted.text());
@@ -561,6 +571,17 @@ class Newcomer : public Run
                2 * Number(hooked, "BASE_VALUE") < Number(kind, "BASE_VALUE") + std::max(0.0, Number(quest, "value"));
     }
     static const RodHand& Hand() { return kHands[std::min(Rod(), kRodsInReach - 1)]; }
+    // The releases of the rod in hand that reach a fish's waters.
+    static std::vector<double> Releases(const Haunt& haunt)
+    {
+        std::vector<double> releases = Hand().water[haunt.water];
+        if (haunt.alsoWithTheQuickRod != kWaters && Rod() >= kQuickRod)
+        {
+            const std::vector<double>& also = Hand().water[haunt.alsoWithTheQuickRod];
+            releases.insert(releases.end(), also.begin(), also.end());
+        }
+        return releases;
+    }
     // The size of the running quest's fish (0 without one).
     static double QuestFishSize()
     {
@@ -591,13 +612,16 @@ class Newcomer : public Run
             for (int32_t w = kWaters - 1; w >= 0; --w)
                 if (!hand.water[w].empty()) return hand.water[w].back();
         // A quest's fish beyond the rod's reach waits for the next rod: until then the newcomer fishes as before.
-        if (const Haunt* h = QuestWater(); h && !hand.water[h->water].empty())
+        if (const Haunt* h = QuestWater(); h && !Releases(*h).empty())
         {
             // A small fish of a catch quest bites as the newcomer always fishes, all its rod's waters in turn; a bigger
             // one steals a bare hook, so the newcomer first fishes for bait (a cheap small catch stays on the hook),
             // then casts it out where the quest's fish lives.
             if (Number("Lure", "hookedFishSize") > 0)
-                return hand.water[h->water][size_t(k) % hand.water[h->water].size()];
+            {
+                const std::vector<double> releases = Releases(*h);
+                return releases[size_t(k) % releases.size()];
+            }
         }
         return hand.rotation[size_t(k) % hand.rotation.size()];
     }
@@ -727,7 +751,7 @@ class Newcomer : public Run
     {
         CInstance* quest = Running();
         const Haunt* haunt = QuestWater();
-        if (quest && haunt && !Hand().water[haunt->water].empty())
+        if (quest && haunt && !Releases(*haunt).empty())
             for (const QuestSeen& q : m_questLog)
                 if (q.id == Get(quest, "id").int32() && m_played - q.offered < 15 * kMinute)
                     return Number("Keeper", "ORIGIN_X");
