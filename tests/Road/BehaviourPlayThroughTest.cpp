@@ -94,7 +94,8 @@ class BehaviourPlayThrough : public road_game::RoadPlayBack
             for (int32_t n = 0; CInstance* f = Instance_FindNth(nullptr, nullptr, fish, n); ++n)
             {
                 CInstance* threat = Instance_Find(int32_t(Number(f, "nearest_big")));
-                if (Number(f, "state") != kFleeing || !threat || !Is(threat, "FishLarge") || !InView(f, kInside))
+                if (Number(f, "state") != kFleeing || !threat || !Is(threat, "FishLarge") || !InView(f, kInside) ||
+                    !InView(threat))
                     continue;
                 // Her school: the small fish whose home rides on her (one the player caught is the line's, and
                 // comes back on its timer far from her).

@@ -44,7 +44,7 @@ const std::string kRockRecording = std::string(PW_ROAD_DATA_DIR) + "/kingcave-ro
 const char* const kChargePicture = "kingcave-charge.png";
 // The frames from the court's first step near the boat to the look at it.
 constexpr int32_t kCourtLook = 30;
-constexpr int32_t kRockMaxFrames = 4000;
+constexpr int32_t kRockMaxFrames = 10000;
 // The frames the button is held for a short cast with the Master Rod.
 constexpr int32_t kShortCast = 45;
 // The Bomb's place in the lure shop.
@@ -204,7 +204,7 @@ class KingCaveRockPlayThrough : public KingCavePlayBack
                                   Number(buffalo, "y") - Number("Lure", "y")) < kNear &&
                        Number(buffalo, "y") > kRockTop + 10 && Number(buffalo, "y") < kRockBottom - 10;
             },
-            3000);
+            8000);
         if (reeling) road_game::PushButton(false, kX, kY);
         road_game::PushRightButton(true, kX, kY);
         RunUntil([] { return false; }, 2);

@@ -112,8 +112,9 @@ class BonefishPlayThrough : public road_game::RoadPlayBack
         ReachTheRoad(kSeaX, kSeaY);
         PressKey(SDLK_b);
         // A moment's look at the water before the cast: a Hamahed patrols the way down and sets a bomb off when it
-        // lunges at the lure.
+        // lunges at the lure, so the player casts once none swims above the bed near the way down.
         RunUntil([] { return false; }, 70);
+        RunUntil([] { return !AHamahedOnTheWayDown(); }, 40 * 60);
         CastOutAt(kSeaX, kSeaY);
         // The Sinker takes the lure down under the rod tip; beside the bed the detonator goes.
         RunUntil([] { return Number("Lure", "y") > Number("Bonefish", "y") - kBlastReach || Count("Bomb") == 0; },
@@ -122,6 +123,16 @@ class BonefishPlayThrough : public road_game::RoadPlayBack
         RightClickAt(kSeaX, kSeaY);
         RunUntil([&] { return m_blastAt > 0 && m_roadFrames > m_blastAt + kSwimAfter + 5; }, 300);
         std::printf("played to frame %d\n", m_roadFrames);
+    }
+
+    // Whether a Hamahed swims above the Bonefish's bed within a berth of the lure's way down under the rod tip.
+    static bool AHamahedOnTheWayDown()
+    {
+        constexpr double kBerth = 800;
+        const double x = Number("Lure", "x"), bed = Number("Bonefish", "y");
+        for (int32_t n = 0; CInstance* h = Instance_FindNth(nullptr, nullptr, Object_Find("Hamahed"), n); ++n)
+            if (std::abs(Number(h, "x") - x) < kBerth && Number(h, "y") < bed) return true;
+        return false;
     }
 
     int32_t m_boughtAt = 0, m_blastAt = 0, m_clickedAt = 0;
