@@ -216,18 +216,31 @@ TEST_F(SceneryPlayThrough, LureHooksAStoneReelsItInAndLetsItGoAtTheRod)
         Until([&] { return Run_CurrentRoomIndex() == world; }, 600);
         Point();
         wait([] { return false; }, 40);
-        // A quick rod throws the lure out on its swing forward: let go as it starts, the cast is short.
-        Button(true);
-        wait(
-            [&]
-            {
-                CInstance* rod = First("Rod");
-                CInstance* lure = First("Lure");
-                return rod && lure && Get(rod, "state").real() == 2 && Get(lure, "hspeed").real() > 1.5;
-            },
-            200);
-        Button(false);
-        wait([&] { return m_stone != nullptr; }, 1500);
+        // A quick rod throws the lure out on its swing forward: let go as it starts, the cast is short. A fish that
+        // goes for the lure on its way down sends it back up without the stone: the player casts again.
+        for (int32_t cast = 0; cast < 3 && !m_stone; ++cast)
+        {
+            Button(true);
+            wait(
+                [&]
+                {
+                    CInstance* rod = First("Rod");
+                    CInstance* lure = First("Lure");
+                    return rod && lure && Get(rod, "state").real() == 2 && Get(lure, "hspeed").real() > 1.5;
+                },
+                200);
+            Button(false);
+            bool inWater = false;
+            wait(
+                [&]
+                {
+                    CInstance* lure = First("Lure");
+                    inWater = inWater || (lure && Get(lure, "state").real() == 2);
+                    return m_stone != nullptr || (inWater && lure && Get(lure, "state").real() == 0);
+                },
+                1500);
+            if (!m_stone) wait([] { return false; }, 30);
+        }
         wait([] { return false; }, 10);
         Button(true);
         wait(nullptr, 900);
@@ -249,7 +262,7 @@ TEST_F(SceneryPlayThrough, LureHooksAStoneReelsItInAndLetsItGoAtTheRod)
                 watch();
                 return !Input_Recorder().Playing();
             },
-            3000);
+            6000);
     }
     ASSERT_NE(m_stone, nullptr) << "the lure never hooked a stone";
     EXPECT_EQ(Get(m_stone, "object_index").int32(), Object_Find("Hookable")) << "one of the reef's stones";
