@@ -867,7 +867,11 @@ void VMBuffer::Unregister()
     {
         auto& registry = Registry();
         auto found = registry.find(m_code);
-        if (found != registry.end() && found->second->tables.handlers == m_handlers) registry.erase(found);
+        if (found != registry.end() && found->second->tables.handlers == m_handlers)
+        {
+            VM_ForgetLoops(m_code, found->second->tables.size);
+            registry.erase(found);
+        }
     }
     m_handlers = nullptr;
     m_plainHandlers = nullptr;
@@ -990,6 +994,7 @@ VMCodeImage VM_MakeCodeImage(uint8_t* base, size_t size, const DataChunk* code, 
 void VM_FreeRegistry()
 {
     Registry().clear();
+    VM_ForgetLoops(nullptr, 0);
     ++g_VMRegistryGeneration;
 }
 

@@ -17,6 +17,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -285,7 +289,7 @@ uint8_t* CompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* opera
         VM_PushI32(sp, VM_Field(word));
         return sp;
     }
-    const bool result = VM_CompareNumbers(KIND, reinterpret_cast<const RValue*>(sp)->val, double(VM_Field(word)));
+    const bool result = VM_CompareWithConstant(KIND, reinterpret_cast<const RValue*>(sp)->val, VM_Field(word));
     sp += 16;
     Branch(e, 12, operand[2], result, JUMP_IF, 3);
     return VM_RunNextNow(sp, e);
@@ -360,7 +364,7 @@ uint8_t* VariableCompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_
 {
     const RValue* v = NumberSource<SOURCE>(operand, e);
     if (!v) return RunPlain(word, sp, operand, e);
-    const bool result = VM_CompareNumbers(KIND, v->val, double(VM_Field(operand[1])));
+    const bool result = VM_CompareWithConstant(KIND, v->val, VM_Field(operand[1]));
     Branch(e, 20, operand[4], result, JUMP_IF, 4);
     return VM_RunNextNow(sp, e);
 }
@@ -416,10 +420,13 @@ template <uint8_t OP> uint8_t* ArithmeticStoreLocal(uint32_t word, uint8_t* sp, 
 {
     e->current += at;
     if (e->depth == 0)
+    {
         e->position = e->size;
-    else
-        sp = VM_PopFrame(sp, e);
-    sp -= 16;
+        sp -= 16;
+        std::memcpy(sp, &value, 16);
+        return sp;
+    }
+    sp = VM_PopFrame(sp, e) - 16;
     std::memcpy(sp, &value, 16);
     return sp;
 }
@@ -447,6 +454,337 @@ template <uint8_t OP> uint8_t* ArithmeticReturn(uint32_t word, uint8_t* sp, cons
     RValue value;
     PutNumber(reinterpret_cast<uint8_t*>(&value), Arithmetic<OP>(v[1].val, v[0].val));
     return ReturnValue(e, 4, sp + 32, value);
+}
+
+// call.i naming a script: the call made, and the callee's first instruction at once (a call that failed has halted
+// the run or left its position past the end, where the run loop takes over).
+uint8_t* CallScriptThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    return VM_RunNextNow(VM_CallScriptOperand(word, sp, operand, e), e);
+}
+
+// ---- Counting loops ----
+//
+// A loop whose header compares two numbers and leaves by its branch (push.v a; push.v b or push.e k; conv.i.v;
+// set.v.v <kind>; bt/bf out) and whose body is straight arithmetic over arguments, locals and small constants, stored
+// into locals, ending in the branch back to the header: while every variable it names holds a number, its iterations
+// run here over those numbers, and the locals it stores get their numbers when it leaves. Each step is the plain
+// handlers' arithmetic on the same doubles (a remainder only by a constant other than 0), so the result is the same
+// bit for bit; anything else (a variable of another kind, not there yet) runs the header's plain handler.
+
+struct LoopOp
+{
+    uint8_t op; // OP_ADD ... OP_MOD, or kLoopCopy
+    uint8_t to, left, right;
+    int32_t k; // OP_MOD: the constant divisor
+};
+
+struct LoopVariable
+{
+    int32_t id; // a local's id, or an argument's number
+    bool argument;
+    bool stored;
+    int32_t remembered; // the locals' map slot where the local was last found
+};
+
+struct CountingLoop
+{
+    int32_t kind; // the header's comparison
+    bool stayIf;  // the comparison's result that keeps the loop going
+    uint8_t left, right;
+    int32_t branchAt; // the header's conditional branch
+    int32_t bodyAt;   // the first instruction of the body
+    int32_t exitAt;   // where the conditional branch leaves to
+    int32_t backAt;   // the branch back to the header
+    int32_t registers;
+    std::vector<LoopVariable> variables; // registers 0 ...
+    std::vector<std::pair<uint8_t, double>> constants;
+    std::vector<LoopOp> ops;
+    // The body's last step when it adds a constant to a variable in place (the loop's counter): run without the
+    // steps' dispatch. x - k is x + -k, bit for bit.
+    bool counted = false;
+    uint8_t counter = 0;
+    double step = 0;
+    VMHandler otherwise; // the header's handler when the loop cannot run here (null: the plain one)
+};
+
+constexpr int32_t kLoopRegisters = 24;
+constexpr uint8_t kLoopCopy = 0; // an earlier result stored into a local
+
+// The loops of the prepared blocks, by the address of their header's first word.
+std::unordered_map<const uint32_t*, CountingLoop>& Loops()
+{
+    static std::unordered_map<const uint32_t*, CountingLoop> loops;
+    return loops;
+}
+
+class LoopBuilder
+{
+  public:
+    explicit LoopBuilder(CountingLoop& loop) : m_loop(loop) {}
+
+    // The register of a push.v of an argument or local at w, or -1.
+    int32_t Variable(const uint32_t* w)
+    {
+        const int32_t local = SourceOf(w, Source::Local);
+        const int32_t argument = local < 0 ? SourceOf(w, Source::Argument) : -1;
+        if (local < 0 && argument < 0) return -1;
+        return Named(local >= 0 ? local : argument, local < 0);
+    }
+    int32_t Named(int32_t id, bool argument)
+    {
+        for (size_t i = 0; i < m_loop.variables.size(); ++i)
+            if (m_loop.variables[i].id == id && m_loop.variables[i].argument == argument) return int32_t(i);
+        if (m_loop.constants.size() + m_loop.variables.size() + m_temporaries >= kLoopRegisters) return -1;
+        m_loop.variables.push_back({id, argument, false, 0});
+        return int32_t(m_loop.variables.size() - 1);
+    }
+    // Constants and temporaries are numbered after the variables once the body is read.
+    int32_t Constant(int32_t k)
+    {
+        if (Count() >= kLoopRegisters) return -1;
+        m_loop.constants.push_back({uint8_t(kConstantBase + m_loop.constants.size()), double(k)});
+        m_values.push_back(k);
+        return kConstantBase + int32_t(m_loop.constants.size() - 1);
+    }
+    int32_t Temporary()
+    {
+        if (Count() >= kLoopRegisters) return -1;
+        return kTemporaryBase + m_temporaries++;
+    }
+    bool IsConstant(int32_t r) const { return r >= kConstantBase && r < kTemporaryBase; }
+    bool IsTemporary(int32_t r) const { return r >= kTemporaryBase; }
+    int32_t ValueOf(int32_t r) const { return m_values[size_t(r - kConstantBase)]; }
+    // Registers renumbered: variables, then constants, then temporaries.
+    uint8_t Final(int32_t r) const
+    {
+        const int32_t variables = int32_t(m_loop.variables.size());
+        if (r < kConstantBase) return uint8_t(r);
+        if (r < kTemporaryBase) return uint8_t(variables + (r - kConstantBase));
+        return uint8_t(variables + int32_t(m_loop.constants.size()) + (r - kTemporaryBase));
+    }
+    void Finish()
+    {
+        const LoopOp& last = m_loop.ops.back();
+        if ((last.op == OP_ADD || last.op == OP_SUB) && last.to == last.left && last.to < kConstantBase &&
+            IsConstant(last.right))
+        {
+            m_loop.counted = true;
+            m_loop.counter = last.to;
+            m_loop.step = last.op == OP_ADD ? double(ValueOf(last.right)) : -double(ValueOf(last.right));
+            m_loop.ops.pop_back();
+        }
+        for (auto& c : m_loop.constants)
+            c.first = Final(c.first);
+        for (LoopOp& op : m_loop.ops)
+        {
+            op.to = Final(op.to);
+            op.left = Final(op.left);
+            op.right = Final(op.right);
+        }
+        m_loop.left = Final(m_loop.left);
+        m_loop.right = Final(m_loop.right);
+        m_loop.registers = int32_t(m_loop.variables.size() + m_loop.constants.size()) + m_temporaries;
+    }
+
+  private:
+    static constexpr int32_t kConstantBase = 64, kTemporaryBase = 128;
+    int32_t Count() const { return int32_t(m_loop.variables.size() + m_loop.constants.size()) + m_temporaries; }
+    CountingLoop& m_loop;
+    std::vector<int32_t> m_values;
+    int32_t m_temporaries = 0;
+};
+
+// The counting loop whose header starts at byte `at`, read from the words; false when the words are not one.
+bool ReadCountingLoop(const uint32_t* code, int32_t at, int32_t size, CountingLoop& loop)
+{
+    LoopBuilder b(loop);
+    const uint32_t* w = code + at / 4;
+    const int32_t words = (size - at) / 4;
+    if (words < 6) return false;
+    const int32_t left = b.Variable(w);
+    if (left < 0) return false;
+    int32_t right = -1, compareAt = 0;
+    if (b.Variable(w + 2) >= 0)
+    {
+        right = b.Variable(w + 2);
+        compareAt = 4;
+    }
+    else if (IsSmallConstant(w[2]) && IsIntToValue(w[3]))
+    {
+        right = b.Constant(VM_Field(w[2]));
+        compareAt = 4;
+    }
+    if (right < 0 || !ValueComparison(w[compareAt]) || !IsConditionalBranch(w[compareAt + 1])) return false;
+    loop.kind = ValueComparison(w[compareAt]);
+    loop.stayIf = VM_Opcode(w[compareAt + 1]) == OP_BF;
+    loop.left = uint8_t(left);
+    loop.right = uint8_t(right);
+    loop.branchAt = at + 4 * (compareAt + 1);
+    loop.exitAt = loop.branchAt + VM_BranchBytes(w[compareAt + 1]);
+    loop.bodyAt = loop.branchAt + 4;
+
+    // The body, on a stack of registers.
+    std::vector<int32_t> stack;
+    for (int32_t p = loop.bodyAt; p < size;)
+    {
+        const uint32_t* i = code + p / 4;
+        const uint32_t word = *i;
+        const int32_t bytes = int32_t(VM_InstructionSize(word));
+        if (p + bytes > size) return false;
+        if (VM_Opcode(word) == OP_B)
+        {
+            if (p + VM_BranchBytes(word) != at || !stack.empty() || loop.ops.empty()) return false;
+            loop.backAt = p;
+            b.Finish();
+            return true;
+        }
+        if (const int32_t v = b.Variable(i); v >= 0)
+            stack.push_back(v);
+        else if (IsSmallConstant(word) && p + 8 <= size && IsIntToValue(i[1]))
+        {
+            const int32_t c = b.Constant(VM_Field(word));
+            if (c < 0) return false;
+            stack.push_back(c);
+            p += 4; // the conversion
+        }
+        else if (IsValueArithmetic(word))
+        {
+            if (stack.size() < 2) return false;
+            const int32_t r = stack.back(), l = stack[stack.size() - 2];
+            stack.resize(stack.size() - 2);
+            // A remainder only by a constant other than 0 (a zero right side is the general handler's error).
+            if (VM_Opcode(word) == OP_MOD && (!b.IsConstant(r) || b.ValueOf(r) == 0)) return false;
+            const int32_t t = b.Temporary();
+            if (t < 0) return false;
+            loop.ops.push_back(
+                {VM_Opcode(word), uint8_t(t), uint8_t(l), uint8_t(r), VM_Opcode(word) == OP_MOD ? b.ValueOf(r) : 0});
+            stack.push_back(t);
+        }
+        else if (const int32_t id = StoreOf(i, Source::Local); id >= 0)
+        {
+            if (stack.empty()) return false;
+            const int32_t v = b.Named(id, false);
+            if (v < 0) return false;
+            const int32_t from = stack.back();
+            stack.pop_back();
+            // Only results of arithmetic are stored here (a copied variable would keep its own flags).
+            if (!b.IsTemporary(from)) return false;
+            // A value pushed from the variable and still waiting on the stack keeps the old number: not here.
+            for (int32_t waiting : stack)
+                if (waiting == v) return false;
+            loop.variables[size_t(v)].stored = true;
+            // The store takes the last result straight into the variable where it was made just before.
+            if (!loop.ops.empty() && loop.ops.back().to == from)
+                loop.ops.back().to = uint8_t(v);
+            else
+                loop.ops.push_back({kLoopCopy, uint8_t(v), uint8_t(from), uint8_t(from), 0});
+        }
+        else
+            return false;
+        p += bytes;
+    }
+    return false;
+}
+
+// The numbers of a counting loop's variables, where they are (false when one is not there or holds no number).
+bool BindLoop(CountingLoop& loop, VMExec* e, RValue** slots, double* r)
+{
+    for (size_t i = 0; i < loop.variables.size(); ++i)
+    {
+        LoopVariable& v = loop.variables[i];
+        RValue* slot = nullptr;
+        if (v.argument)
+            slot = v.id < e->argc ? &e->args[v.id] : nullptr;
+        else if (e->locals)
+        {
+            const MemberMap* map = e->locals->m_yyvarsMap;
+            if (map && static_cast<uint32_t>(v.remembered) < static_cast<uint32_t>(map->m_curSize) &&
+                map->m_elements[v.remembered].hash == Hash_Int32(v.id))
+                slot = map->m_elements[v.remembered].value;
+            else
+                slot = VM_FindLocalAndRemember(e->locals, v.id, v.remembered);
+        }
+        if (!slot || !IsNumber(slot)) return false;
+        slots[i] = slot;
+        r[i] = slot->val;
+    }
+    for (const auto& [at, value] : loop.constants)
+        r[at] = value;
+    return true;
+}
+
+void StoreLoop(const CountingLoop& loop, RValue** slots, const double* r)
+{
+    for (size_t i = 0; i < loop.variables.size(); ++i)
+        if (loop.variables[i].stored) PutNumber(reinterpret_cast<uint8_t*>(slots[i]), r[i]);
+}
+
+// The header of a counting loop: its iterations while its variables hold numbers.
+uint8_t* RunCountingLoop(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    auto found = Loops().find(operand - 1);
+    if (found == Loops().end()) return RunPlain(word, sp, operand, e);
+    CountingLoop& loop = found->second;
+    RValue* slots[kLoopRegisters];
+    double r[kLoopRegisters];
+    if (!BindLoop(loop, e, slots, r))
+        return loop.otherwise ? loop.otherwise(word, sp, operand, e) : RunPlain(word, sp, operand, e);
+    const int32_t header = e->current;
+    const LoopOp* const first = loop.ops.data();
+    const LoopOp* const last = first + loop.ops.size();
+    // Each branch is counted as its plain handler counts it; where one lets the window's messages through, the
+    // locals get their numbers first and the run goes on from that branch's target by the run loop.
+    for (;;)
+    {
+        const bool stay = VM_CompareNumbers(uint32_t(loop.kind), r[loop.left], r[loop.right]) == loop.stayIf;
+        if (!stay || (g_VMBranchCount & 0xFFF) == 0xFFF) [[unlikely]]
+        {
+            StoreLoop(loop, slots, r);
+            e->current = loop.branchAt;
+            VM_CountBranch();
+            VM_Jump(e, stay ? loop.bodyAt : loop.exitAt);
+            return sp;
+        }
+        ++g_VMBranchCount;
+        for (const LoopOp* op = first; op != last; ++op)
+        {
+            const double a = r[op->left], b = r[op->right];
+            double v;
+            switch (op->op)
+            {
+            case OP_ADD:
+                v = a + b;
+                break;
+            case OP_SUB:
+                v = a - b;
+                break;
+            case OP_MUL:
+                v = a * b;
+                break;
+            case OP_DIV:
+                v = a / b;
+                break;
+            case OP_MOD:
+                v = WithConstant<OP_MOD>(a, op->k);
+                break;
+            default: // kLoopCopy
+                v = a;
+                break;
+            }
+            r[op->to] = v;
+        }
+        if (loop.counted) r[loop.counter] += loop.step;
+        if ((g_VMBranchCount & 0xFFF) == 0xFFF) [[unlikely]]
+        {
+            StoreLoop(loop, slots, r);
+            e->current = loop.backAt;
+            VM_CountBranch();
+            VM_Jump(e, header);
+            return sp;
+        }
+        ++g_VMBranchCount;
+    }
 }
 
 template <int32_t KIND> VMHandler CompareConstantBranchOf(bool jumpIfTrue)
@@ -578,9 +916,26 @@ VMHandler PickCompare(int32_t kind, bool jumpIfTrue, bool withConstant)
     }
 }
 
+VMHandler SelectFusedRun(const uint32_t* code, int32_t at, int32_t size);
+
 } // namespace
 
 VMHandler VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
+{
+    const uint32_t* w = code + at / 4;
+    if (CountingLoop loop{}; ReadCountingLoop(code, at, size, loop))
+    {
+        loop.otherwise = SelectFusedRun(code, at, size);
+        Loops()[w] = std::move(loop);
+        return &RunCountingLoop;
+    }
+    return SelectFusedRun(code, at, size);
+}
+
+namespace
+{
+
+VMHandler SelectFusedRun(const uint32_t* code, int32_t at, int32_t size)
 {
     const int32_t words = (size - at) / 4;
     const uint32_t* w = code + at / 4;
@@ -606,7 +961,23 @@ VMHandler VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
         return PickCompare(ValueComparison(w[0]), VM_Opcode(w[1]) == OP_BT, false);
     if (words >= 3 && IsValueArithmetic(w[0]) && StoreOf(w + 1, Source::Local) >= 0)
         return PickByArithmetic(VM_Opcode(w[0]), []<uint8_t OP>() -> VMHandler { return &ArithmeticStoreLocal<OP>; });
+    if (words >= 2 && VM_Opcode(w[0]) == OP_CALL && VM_Type1(w[0]) == VM_INT32 && VM_IsScriptCallOperand(int32_t(w[1])))
+        return &CallScriptThenNext;
     if (words >= 2 && IsValueArithmetic(w[0]) && IsValueReturn(w[1]))
         return PickByArithmetic(VM_Opcode(w[0]), []<uint8_t OP>() -> VMHandler { return &ArithmeticReturn<OP>; });
     return nullptr;
+}
+
+} // namespace
+
+void VM_ForgetLoops(const uint32_t* code, int32_t size)
+{
+    auto& loops = Loops();
+    if (!code)
+    {
+        loops.clear();
+        return;
+    }
+    for (auto i = loops.begin(); i != loops.end();)
+        i = i->first >= code && i->first < code + size / 4 ? loops.erase(i) : std::next(i);
 }

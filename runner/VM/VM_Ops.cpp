@@ -1592,8 +1592,7 @@ VMHandler VM_SelectHandler(const uint32_t* at, bool withValue)
         // Only an int32 operand is a function id (the check refuses the other forms; they never run).
         if (t1 != VM_INT32) return &CallGeneral;
         const int32_t m = int32_t(at[1]);
-        if (m >= FUNCTION_ID_SCRIPT_BASE && m <= FUNCTION_ID_EXTENSION_BASE && m != VM_CALL_SCRIPT_FROM_STACK)
-            return &VM_CallScriptOperand;
+        if (VM_IsScriptCallOperand(m)) return &VM_CallScriptOperand;
         if (m >= 0 && m < FUNCTION_ID_SCRIPT_BASE) return &CallBuiltinFast;
         return &CallGeneral;
     }

@@ -4,6 +4,7 @@
 #include "Collector/Object_Method.h"
 #include "Collector/QoObjectBase.h"
 #include "VM/VM_Exec.h"
+#include "VM/VM_FunctionTable.h"
 #include "Value/Value_Operators.h"
 
 #include <cmath>
@@ -13,10 +14,9 @@
 struct RValue;
 
 // The six comparisons of the compare instruction (kind 1 <, 2 <=, 3 ==, 4 !=, 5 >=, 6 >) of two numbers by their
-// distance: equal within the math epsilon, and two equal infinities are at distance 0.
-inline bool VM_CompareNumbers(uint32_t kind, double left, double right)
+// distance d (left - right): equal within the math epsilon.
+[[gnu::always_inline]] inline bool VM_CompareDistance(uint32_t kind, double d)
 {
-    const double d = (std::isinf(left) && left == right) ? 0.0 : left - right;
     const double eps = g_MathEpsilon;
     switch (kind)
     {
@@ -33,6 +33,22 @@ inline bool VM_CompareNumbers(uint32_t kind, double left, double right)
     default:
         return d > eps;
     }
+}
+// Two equal infinities are at distance 0.
+inline bool VM_CompareNumbers(uint32_t kind, double left, double right)
+{
+    return VM_CompareDistance(kind, (std::isinf(left) && left == right) ? 0.0 : left - right);
+}
+// The same with a small whole number on the right: never infinite, so the distance is the difference.
+inline bool VM_CompareWithConstant(uint32_t kind, double left, int32_t right)
+{
+    return VM_CompareDistance(kind, left - double(right));
+}
+
+// A call operand naming a script by its id (not the id taken from the stack).
+inline bool VM_IsScriptCallOperand(int32_t m)
+{
+    return m >= FUNCTION_ID_SCRIPT_BASE && m <= FUNCTION_ID_EXTENSION_BASE && m != VM_CALL_SCRIPT_FROM_STACK;
 }
 
 inline int32_t VM_PopI32(uint8_t*& sp)

@@ -473,3 +473,95 @@ TEST_F(FusedTest, RecursionKeepsEachCallsLocals)
 }
 
 } // namespace
+
+// Counting loops (a header comparing two numbers, a body of arithmetic stored into locals, the branch back) run over
+// their numbers at once where every variable they name holds one, and give what the plain handlers give: each loop
+// returns each of its locals, over numbers, other kinds and edge values. The loops are bounded whatever the
+// argument is where it takes a part that could keep them going.
+TEST_F(FusedTest, CountingLoopsGiveWhatThePlainHandlersGive)
+{
+    struct Loop
+    {
+        const char* name;
+        const char* start; // before the loop
+        const char* header;
+        const char* body;
+        std::vector<const char*> locals;
+        std::vector<double> arguments; // numbers the loop ends with
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::vector<Loop> loops = {
+        // The argument is the bound of a counter stepped by 1; the remainder by a constant.
+        {"bound",
+         "push.e 0\nconv.i.v\npop.v.v local.s\npush.e 0\nconv.i.v\npop.v.v local.i\n",
+         "push.v local.i\npush.v arg.argument0\nset.v.v lt\nbf done\n",
+         "push.v local.s\npush.v local.i\npush.e 7\nconv.i.v\nmod.v.v\nadd.v.v\npop.v.v local.s\n"
+         "push.v local.i\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v local.i\n",
+         {"s", "i"},
+         {0.0, -0.0, 10.0, -20.0, 2.5, 3.000001, 2.9999999, 5000.0, nan, -inf}},
+        // The argument is the start of a counter stepped down by 3 to a constant, left by bt: remainders of negative
+        // numbers (-0), multiplication and division.
+        {"down",
+         "push.e 1\nconv.i.v\npop.v.v local.s\npush.v arg.argument0\npop.v.v local.i\n",
+         "push.v local.i\npush.e -30\nconv.i.v\nset.v.v le\nbt done\n",
+         "push.v local.s\npush.v local.i\npush.e 4\nconv.i.v\nmod.v.v\nadd.v.v\npush.e 3\nconv.i.v\nmul.v.v\n"
+         "push.e 2\nconv.i.v\ndiv.v.v\npop.v.v local.s\npush.v local.i\npush.e 3\nconv.i.v\nsub.v.v\npop.v.v local.i\n",
+         {"s", "i"},
+         {0.0, -0.0, 10.0, -20.0, -30.0, 2.5, 7.25, 3.000001, -29.999999, 60.5}},
+        // The argument is the start of a sum over a local bound; the counter changed inside the body as well.
+        {"changed",
+         "push.v arg.argument0\npop.v.v local.s\npush.e 0\nconv.i.v\npop.v.v local.i\npush.e 900\nconv.i.v\n"
+         "pop.v.v local.n\n",
+         "push.v local.i\npush.v local.n\nset.v.v lt\nbf done\n",
+         "push.v local.i\npush.v local.i\nadd.v.v\npop.v.v local.i\npush.v local.s\npush.v local.i\nsub.v.v\n"
+         "pop.v.v local.s\npush.v local.i\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v local.i\n",
+         {"s", "i", "n"},
+         {0.0, -0.0, 1e300, -1e300, inf, -inf, nan, 2.5}},
+        // A counter's old value waits on the stack while the counter is stored: read as it was.
+        {"waiting",
+         "push.e 0\nconv.i.v\npop.v.v local.s\npush.e 0\nconv.i.v\npop.v.v local.i\n",
+         "push.v local.i\npush.v arg.argument0\nset.v.v lt\nbf done\n",
+         "push.v local.i\npush.v local.i\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v local.i\npush.v local.s\nadd.v.v\n"
+         "pop.v.v local.s\n",
+         {"s", "i"},
+         {0.0, 10.0, 2.5}},
+        // A local first stored inside the body (not there when the loop starts, there from its second round).
+        {"new_local",
+         "push.e 0\nconv.i.v\npop.v.v local.s\npush.e 0\nconv.i.v\npop.v.v local.i\n",
+         "push.v local.i\npush.v arg.argument0\nset.v.v lt\nbf done\n",
+         "push.v local.i\npush.e 3\nconv.i.v\nmul.v.v\npop.v.v local.t\npush.v local.s\npush.v local.t\nadd.v.v\n"
+         "pop.v.v local.s\npush.v local.i\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v local.i\n",
+         {"s", "i", "t"},
+         {1.0, 10.0, 2.5, 5000.0}},
+    };
+    std::vector<std::pair<std::string, int32_t>> codes;
+    std::vector<const Loop*> of;
+    for (const Loop& loop : loops)
+        for (const char* local : loop.locals)
+        {
+            const std::string name = std::string(loop.name) + "_" + local;
+            codes.push_back({name, Script(name,
+                                          std::string(loop.start) + "top:\n" + loop.header + loop.body +
+                                              "b top\ndone:\npush.v local." + local + "\nret.v\n",
+                                          1, 4)});
+            of.push_back(&loop);
+        }
+    ASSERT_EQ(Load(), "");
+    for (size_t c = 0; c < codes.size(); ++c)
+    {
+        std::vector<RValue> arguments;
+        for (double a : of[c]->arguments)
+            arguments.push_back(RValue(a));
+        // Other kinds in the argument take the plain handlers for as long as a variable holds one.
+        if (std::string(of[c]->name) == "changed" || std::string(of[c]->name) == "bound")
+            for (const RValue& other : {Int64(12), Bool(true)})
+                arguments.push_back(other);
+        for (const RValue& argument : arguments)
+        {
+            SCOPED_TRACE(codes[c].first + " " + std::to_string(argument.val) + " kind " +
+                         std::to_string(argument.kind));
+            EXPECT_EQ(Outcome(codes[c].second, nullptr, argument, false),
+                      Outcome(codes[c].second, nullptr, argument, true));
+        }
+    }
+}
