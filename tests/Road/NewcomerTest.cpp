@@ -260,6 +260,7 @@ class Newcomer : public Run
             if (Number(icon, "unlocked") > 0.5 && m_shops.insert(icon).second) Note(std::string(icon + 5) + " opened");
         WatchQuests();
         WatchTheThinning();
+        if (kTrace && m_played % kSecond == 0) WatchTheCatalogue();
         if (m_played % kMinute == 0)
             m_at[m_played / kMinute] = {Number("Keeper", "level"), Number("Keeper", "dollars"),
                                         Number("Keeper", "dollarsLifetime")};
@@ -295,6 +296,48 @@ class Newcomer : public Run
             m_thin.inView += inView;
             m_thin.inSquare += std::abs(x - cx) < 2000 && std::abs(y - cy) < 2000;
             m_thin.leftOutOfView += inView && !fish->IsLive();
+        }
+    }
+    // With the trace, once a second: each catalogue entry that became seen without a catch (a fish of it came near
+    // the lure lying in the water, or a quest named it), with where the lure lay and where each fish of that species
+    // swims; and once a minute, where the fish of the running catch quest swim and what each follows.
+    void WatchTheCatalogue()
+    {
+        CInstance* catalogue = First("CatalogData");
+        if (!catalogue) return;
+        const pwl::Value counts = Get(catalogue, "count"), names = Get(catalogue, "name");
+        const pwl::Value objects = Get(catalogue, "object");
+        const auto cell = [](const pwl::Value& table, int32_t c, int32_t k) {
+            return Builtin("array_get", nullptr, {Builtin("array_get", nullptr, {table, c}), k});
+        };
+        const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
+        const std::string quested = Running() ? Text(Running(), "fish") : "";
+        const int32_t classes = Builtin("array_length", nullptr, {counts}).int32();
+        for (int32_t c = 0; c < classes; ++c)
+        {
+            const int32_t n = Builtin("array_length", nullptr, {Builtin("array_get", nullptr, {counts, c})}).int32();
+            for (int32_t k = 0; k < n; ++k)
+            {
+                const double count = cell(counts, c, k).real();
+                const pwl::Value name = cell(names, c, k);
+                const std::string species = name.text() ? name.text() : "";
+                const bool seenNow = count == 0 && !m_seenEntries.count({c, k}) && m_played > 0;
+                if (count >= 0) m_seenEntries.insert({c, k});
+                const bool wanted = !quested.empty() && species == quested && m_played % kMinute == 0;
+                if (!seenNow && !wanted) continue;
+                std::printf("  %.2f %s %s; lure at %.0f %.0f (state %g):", m_played / double(kMinute),
+                            seenNow ? "seen a" : "quest fish", species.c_str(), lx, ly, Number("Lure", "state"));
+                const int32_t object = cell(objects, c, k).int32();
+                for (int32_t m = 0; CInstance* f = Instance_FindNth(nullptr, nullptr, object, m); ++m)
+                {
+                    const double target = Number(f, "target");
+                    CInstance* followed = target >= 0 ? Instance_Find(int32_t(target)) : nullptr;
+                    std::printf(" at %.0f %.0f (state %g%s%s)", Number(f, "x"), Number(f, "y"), Number(f, "state"),
+                                followed ? ", following a " : "",
+                                followed ? Object_GetName(Get(followed, "object_index").int32()) : "");
+                }
+                std::printf("\n");
+            }
         }
     }
     // Every quest running: its offer when first seen, its completion when it reads complete.
@@ -907,6 +950,7 @@ class Newcomer : public Run
     // The casts in a row a newcomer sends a small catch out as bait before selling the next.
     static constexpr int32_t kBaitCasts = 2;
     int32_t m_baitCasts = 0;
+    std::set<std::pair<int32_t, int32_t>> m_seenEntries; // the catalogue entries seen so far (the trace)
     double m_baitSize = 0;
     // The casts made for each distance or depth quest with each rod: two longest, then two with a rocket.
     static constexpr int32_t kFarTries = 4;
