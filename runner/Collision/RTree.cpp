@@ -74,27 +74,41 @@ struct FourPairs
     __m128 growth, area, valid;
 };
 
-// The enlargements and areas of entries first to first + 3 (those from count on are left out). The vector min and
-// max give what std::min and std::max give for every pair of arguments, NaN and signed zeros included, so every
-// value has the bits the scan's would have.
-[[gnu::always_inline]] inline FourPairs Pairs(const RTreeNode* node, int32_t first, __m128 minX, __m128 minY,
-                                              __m128 maxX, __m128 maxY)
+// The enlargements and areas of entries 0 to 3 (those from count on are left out). The vector min and max give what
+// std::min and std::max give for every pair of arguments, NaN and signed zeros included, so every value has the bits
+// the scan's would have. Every node's six entries are always readable (the pool's blocks start zeroed), so the
+// entries are read whatever the count, without a branch on it.
+[[gnu::always_inline]] inline FourPairs PairsLow(const RTreeNode* node, __m128 minX, __m128 minY, __m128 maxX,
+                                                 __m128 maxY)
 {
-    const int32_t count = node->count;
-    const RTreeBranch* e = node->entries + first;
-    const __m128 none = _mm_setzero_ps();
-    __m128 r0 = first < count ? _mm_loadu_ps(&e[0].rect.minX) : none;
-    __m128 r1 = first + 1 < count ? _mm_loadu_ps(&e[1].rect.minX) : none;
-    __m128 r2 = first + 2 < count ? _mm_loadu_ps(&e[2].rect.minX) : none;
-    __m128 r3 = first + 3 < count ? _mm_loadu_ps(&e[3].rect.minX) : none;
+    const RTreeBranch* e = node->entries;
+    __m128 r0 = _mm_loadu_ps(&e[0].rect.minX), r1 = _mm_loadu_ps(&e[1].rect.minX);
+    __m128 r2 = _mm_loadu_ps(&e[2].rect.minX), r3 = _mm_loadu_ps(&e[3].rect.minX);
     _MM_TRANSPOSE4_PS(r0, r1, r2, r3); // the four entries' min x, min y, max x and max y
     FourPairs p;
     p.area = _mm_mul_ps(_mm_sub_ps(r2, r0), _mm_sub_ps(r3, r1));
     const __m128 width = _mm_sub_ps(_mm_max_ps(r2, maxX), _mm_min_ps(r0, minX));
     const __m128 height = _mm_sub_ps(_mm_max_ps(r3, maxY), _mm_min_ps(r1, minY));
     p.growth = _mm_sub_ps(_mm_mul_ps(width, height), p.area);
-    p.valid = _mm_castsi128_ps(
-        _mm_cmplt_epi32(_mm_setr_epi32(first, first + 1, first + 2, first + 3), _mm_set1_epi32(count)));
+    p.valid = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(node->count)));
+    return p;
+}
+
+// The same for entries 4 and 5, in the two low lanes (the high two are left out): the two entries' sides paired as
+// (min x, min x, min y, min y) and (max x, max x, max y, max y), each width lane multiplied by its height lane.
+[[gnu::always_inline]] inline FourPairs PairsHigh(const RTreeNode* node, __m128 minX, __m128 minY, __m128 maxX,
+                                                  __m128 maxY)
+{
+    const RTreeBranch* e = node->entries;
+    const __m128 a = _mm_loadu_ps(&e[4].rect.minX), b = _mm_loadu_ps(&e[5].rect.minX);
+    const __m128 mins = _mm_unpacklo_ps(a, b), maxes = _mm_unpackhi_ps(a, b);
+    const __m128 sides = _mm_sub_ps(maxes, mins);
+    FourPairs p;
+    p.area = _mm_mul_ps(sides, _mm_movehl_ps(sides, sides));
+    const __m128 combined =
+        _mm_sub_ps(_mm_max_ps(maxes, _mm_movelh_ps(maxX, maxY)), _mm_min_ps(mins, _mm_movelh_ps(minX, minY)));
+    p.growth = _mm_sub_ps(_mm_mul_ps(combined, _mm_movehl_ps(combined, combined)), p.area);
+    p.valid = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(4, 5, 6, 7), _mm_set1_epi32(node->count)));
     return p;
 }
 
@@ -105,7 +119,7 @@ bool Chooses(const RTreeNode* node, const RTreeRect& rect, int32_t slot)
 {
     const __m128 minX = _mm_set1_ps(rect.minX), minY = _mm_set1_ps(rect.minY), maxX = _mm_set1_ps(rect.maxX),
                  maxY = _mm_set1_ps(rect.maxY);
-    const FourPairs lo = Pairs(node, 0, minX, minY, maxX, maxY), hi = Pairs(node, 4, minX, minY, maxX, maxY);
+    const FourPairs lo = PairsLow(node, minX, minY, maxX, maxY), hi = PairsHigh(node, minX, minY, maxX, maxY);
     alignas(16) float growths[8], areas[8];
     _mm_store_ps(growths, lo.growth);
     _mm_store_ps(growths + 4, hi.growth);
@@ -127,8 +141,47 @@ bool Chooses(const RTreeNode* node, const RTreeRect& rect, int32_t slot)
     };
     return _mm_movemask_ps(_mm_or_ps(beaten(lo, 0), beaten(hi, 4))) == 0;
 }
+
+// The four lanes' least value, in every lane.
+[[gnu::always_inline]] inline __m128 LeastOfFour(__m128 v)
+{
+    v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+}
+
+[[gnu::always_inline]] inline __m128 Select(__m128 mask, __m128 yes, __m128 no)
+{
+    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+
+// The insertion's choice of child (ChooseByScan's) made without branching on the entries: without a NaN among the
+// pairs it is the first entry of least enlargement and, among those, of least area. With a NaN the scan decides.
+int32_t ChooseSubtree(const RTreeNode* node, const RTreeRect& rect)
+{
+    const __m128 minX = _mm_set1_ps(rect.minX), minY = _mm_set1_ps(rect.minY), maxX = _mm_set1_ps(rect.maxX),
+                 maxY = _mm_set1_ps(rect.maxY);
+    const FourPairs lo = PairsLow(node, minX, minY, maxX, maxY), hi = PairsHigh(node, minX, minY, maxX, maxY);
+    if (_mm_movemask_ps(_mm_or_ps(_mm_and_ps(lo.valid, _mm_cmpunord_ps(lo.growth, lo.area)),
+                                  _mm_and_ps(hi.valid, _mm_cmpunord_ps(hi.growth, hi.area)))))
+    {
+        alignas(16) float growths[8], areas[8];
+        _mm_store_ps(growths, lo.growth);
+        _mm_store_ps(growths + 4, hi.growth);
+        _mm_store_ps(areas, lo.area);
+        _mm_store_ps(areas + 4, hi.area);
+        return ChooseByScan(growths, areas, node->count);
+    }
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 growth = LeastOfFour(_mm_min_ps(Select(lo.valid, lo.growth, inf), Select(hi.valid, hi.growth, inf)));
+    const __m128 loLeast = _mm_and_ps(lo.valid, _mm_cmpeq_ps(lo.growth, growth));
+    const __m128 hiLeast = _mm_and_ps(hi.valid, _mm_cmpeq_ps(hi.growth, growth));
+    const __m128 area = LeastOfFour(_mm_min_ps(Select(loLeast, lo.area, inf), Select(hiLeast, hi.area, inf)));
+    const int32_t chosen = _mm_movemask_ps(_mm_and_ps(loLeast, _mm_cmpeq_ps(lo.area, area))) |
+                           _mm_movemask_ps(_mm_and_ps(hiLeast, _mm_cmpeq_ps(hi.area, area))) << 4;
+    return chosen ? __builtin_ctz(uint32_t(chosen)) : 0;
+}
 #else
-bool Chooses(const RTreeNode* node, const RTreeRect& rect, int32_t slot)
+int32_t ChooseSubtree(const RTreeNode* node, const RTreeRect& rect)
 {
     float growths[RTREE_MAX_ENTRIES] = {}, areas[RTREE_MAX_ENTRIES] = {};
     for (int32_t i = 0; i < node->count; ++i)
@@ -136,7 +189,12 @@ bool Chooses(const RTreeNode* node, const RTreeRect& rect, int32_t slot)
         areas[i] = Area(node->entries[i].rect);
         growths[i] = Area(Combine(rect, node->entries[i].rect)) - areas[i];
     }
-    return ChooseByScan(growths, areas, node->count) == slot;
+    return ChooseByScan(growths, areas, node->count);
+}
+
+bool Chooses(const RTreeNode* node, const RTreeRect& rect, int32_t slot)
+{
+    return ChooseSubtree(node, rect) == slot;
 }
 #endif
 
@@ -186,7 +244,7 @@ RTree::RTree(int32_t nodesPerBlock)
     m_pool.nodesPerBlock = nodesPerBlock > 0 ? nodesPerBlock : 1;
     m_pool.blocks = static_cast<RTreeNode**>(MemoryManager_Alloc_Here(sizeof(RTreeNode*), false));
     m_pool.blocks[0] =
-        static_cast<RTreeNode*>(MemoryManager_Alloc_Here(sizeof(RTreeNode) * size_t(m_pool.nodesPerBlock), false));
+        static_cast<RTreeNode*>(MemoryManager_Alloc_Here(sizeof(RTreeNode) * size_t(m_pool.nodesPerBlock), true));
     m_pool.blockCount = 1;
     m_pool.usedInLastBlock = 0;
     m_root = AllocNode();
@@ -212,7 +270,7 @@ RTreeNode* RTree::AllocNode()
             MemoryManager_Resize(reinterpret_cast<void**>(&m_pool.blocks),
                                  sizeof(RTreeNode*) * size_t(m_pool.blockCount + 1), __FILE__, __LINE__);
             m_pool.blocks[m_pool.blockCount++] = static_cast<RTreeNode*>(
-                MemoryManager_Alloc_Here(sizeof(RTreeNode) * size_t(m_pool.nodesPerBlock), false));
+                MemoryManager_Alloc_Here(sizeof(RTreeNode) * size_t(m_pool.nodesPerBlock), true));
             m_pool.usedInLastBlock = 0;
         }
         node = m_pool.blocks[m_pool.blockCount - 1] + m_pool.usedInLastBlock++;
@@ -281,21 +339,7 @@ bool RTree::InsertRect(const RTreeBranch& entry, RTreeNode* node, RTreeNode** ne
 {
     if (node->level > level)
     {
-        int32_t best = 0;
-        float bestGrowth = 0.0f, bestArea = 0.0f;
-        for (int32_t i = 0; i < node->count; ++i)
-        {
-            const RTreeRect& r = node->entries[i].rect;
-            const float area = Area(r);
-            const float growth = Area(Combine(entry.rect, r)) - area;
-            if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea))
-            {
-                best = i;
-                bestGrowth = growth;
-                bestArea = area;
-            }
-        }
-        RTreeBranch& chosen = node->entries[best];
+        RTreeBranch& chosen = node->entries[ChooseSubtree(node, entry.rect)];
         RTreeNode* split = nullptr;
         if (!InsertRect(entry, chosen.child, &split, level))
         {

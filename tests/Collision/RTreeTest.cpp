@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
@@ -609,4 +611,327 @@ TEST(RTree, AMoveToARectangleWithANaNSideGoesWhereTheInsertionPutsIt)
             tracked.Move(from, to, Id(moved));
             ASSERT_EQ(Dump(tracked), Dump(searched)) << "side " << side << ", entry " << moved;
         }
+}
+
+namespace
+{
+
+// A tree made by the plain rules alone, one call at a time and nothing kept between calls: the insertion chooses
+// each level's child by scanning the entries' enlargements and areas, splits a full node quadratically, and a
+// removal searches from the root, eliminates nodes left with too few entries and reinserts their entries.
+class PlainTree
+{
+  public:
+    PlainTree() { m_root = New(0); }
+
+    void Insert(const RTreeBranch& entry, int32_t level)
+    {
+        Node* added = nullptr;
+        if (!InsertAt(entry, m_root, level, &added)) return;
+        Node* root = New(m_root->level + 1);
+        root->entries.push_back({Cover(m_root), m_root});
+        root->entries.push_back({Cover(added), added});
+        m_root = root;
+    }
+
+    // True when the entry was not found.
+    bool Remove(const RTreeRect& rect, CInstance* data)
+    {
+        std::vector<Node*> cut;
+        if (RemoveAt(rect, data, m_root, cut)) return true;
+        for (auto k = cut.rbegin(); k != cut.rend(); ++k)
+            for (const Entry& e : (*k)->entries)
+                Insert({e.rect, e.child ? e.child->self : nullptr, e.data}, (*k)->level);
+        if (m_root->level > 0 && m_root->entries.size() == 1) m_root = m_root->entries[0].child;
+        return false;
+    }
+
+    void Move(const RTreeRect& from, const RTreeRect& to, CInstance* data)
+    {
+        if (Remove(from, data)) Remove(Cover(m_root), data);
+        Insert({to, nullptr, data}, 0);
+    }
+
+    // The nodes in the order Dump walks a real tree, in its words.
+    std::vector<uint32_t> Dump() const
+    {
+        std::vector<uint32_t> out;
+        std::vector<const Node*> nodes{m_root};
+        while (!nodes.empty())
+        {
+            const Node* n = nodes.back();
+            nodes.pop_back();
+            out.push_back(uint32_t(n->level));
+            out.push_back(uint32_t(n->entries.size()));
+            for (const Entry& e : n->entries)
+            {
+                uint32_t bits[4];
+                std::memcpy(bits, &e.rect, sizeof bits);
+                out.insert(out.end(), bits, bits + 4);
+                if (n->level > 0)
+                    nodes.push_back(e.child);
+                else
+                    out.push_back(uint32_t(reinterpret_cast<uintptr_t>(e.data)));
+            }
+        }
+        return out;
+    }
+
+  private:
+    struct Node;
+    struct Entry
+    {
+        RTreeRect rect;
+        Node* child = nullptr;
+        CInstance* data = nullptr;
+    };
+    struct Node
+    {
+        int32_t level;
+        std::vector<Entry> entries;
+        RTreeNode* self; // stands for this node in an RTreeBranch handed back to Insert
+    };
+
+    static float Area(const RTreeRect& r) { return (r.maxX - r.minX) * (r.maxY - r.minY); }
+    static RTreeRect Combine(const RTreeRect& a, const RTreeRect& b)
+    {
+        return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
+    }
+    static RTreeRect Cover(const Node* n)
+    {
+        RTreeRect r = n->entries.empty() ? RTreeRect{} : n->entries[0].rect;
+        for (size_t i = 1; i < n->entries.size(); ++i)
+            r = Combine(r, n->entries[i].rect);
+        return r;
+    }
+
+    Node* New(int32_t level)
+    {
+        m_nodes.push_back(std::make_unique<Node>());
+        Node* n = m_nodes.back().get();
+        n->level = level;
+        n->self = reinterpret_cast<RTreeNode*>(n);
+        return n;
+    }
+    Entry Of(const RTreeBranch& b) const { return {b.rect, reinterpret_cast<Node*>(b.child), b.data}; }
+
+    bool InsertAt(const RTreeBranch& entry, Node* node, int32_t level, Node** added)
+    {
+        if (node->level > level)
+        {
+            size_t best = 0;
+            float bestGrowth = 0, bestArea = 0;
+            for (size_t i = 0; i < node->entries.size(); ++i)
+            {
+                const float area = Area(node->entries[i].rect);
+                const float growth = Area(Combine(entry.rect, node->entries[i].rect)) - area;
+                if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea))
+                {
+                    best = i;
+                    bestGrowth = growth;
+                    bestArea = area;
+                }
+            }
+            Entry& chosen = node->entries[best];
+            Node* split = nullptr;
+            if (!InsertAt(entry, chosen.child, level, &split))
+            {
+                chosen.rect = Combine(entry.rect, chosen.rect);
+                return false;
+            }
+            chosen.rect = Cover(chosen.child);
+            return Add({Cover(split), split}, node, added);
+        }
+        return node->level == level && Add(Of(entry), node, added);
+    }
+
+    bool Add(const Entry& entry, Node* node, Node** added)
+    {
+        if (node->entries.size() < RTREE_MAX_ENTRIES)
+        {
+            node->entries.push_back(entry);
+            return false;
+        }
+        std::vector<Entry> all = node->entries;
+        all.push_back(entry);
+        const int32_t n = int32_t(all.size()), limit = n - RTREE_MIN_ENTRIES;
+        RTreeRect whole = all[0].rect;
+        for (const Entry& e : all)
+            whole = Combine(whole, e.rect);
+        float worst = -Area(whole) - 1;
+        int32_t seeds[2] = {0, 1};
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t j = i + 1; j < n; ++j)
+            {
+                const float waste = Area(Combine(all[i].rect, all[j].rect)) - Area(all[i].rect) - Area(all[j].rect);
+                if (waste > worst || (i == 0 && j == 1 && waste == worst))
+                {
+                    worst = waste;
+                    seeds[0] = i;
+                    seeds[1] = j;
+                }
+            }
+        std::vector<int32_t> group(size_t(n), -1);
+        RTreeRect cover[2];
+        int32_t count[2] = {0, 0};
+        auto join = [&](int32_t i, int32_t g)
+        {
+            group[size_t(i)] = g;
+            cover[g] = count[g] == 0 ? all[size_t(i)].rect : Combine(all[size_t(i)].rect, cover[g]);
+            ++count[g];
+        };
+        join(seeds[0], 0);
+        join(seeds[1], 1);
+        while (count[0] + count[1] < n && count[0] < limit && count[1] < limit)
+        {
+            float best = -1;
+            int32_t chosen = -1, chosenGroup = 0;
+            for (int32_t i = 0; i < n; ++i)
+            {
+                if (group[size_t(i)] >= 0) continue;
+                const float g0 = Area(Combine(all[size_t(i)].rect, cover[0])) - Area(cover[0]);
+                const float g1 = Area(Combine(all[size_t(i)].rect, cover[1])) - Area(cover[1]);
+                const int32_t g = g1 - g0 < 0 ? 1 : 0;
+                const float diff = g ? g0 - g1 : g1 - g0;
+                if (diff > best || (diff == best && chosen >= 0 && count[g] < count[chosenGroup]))
+                {
+                    best = diff;
+                    chosen = i;
+                    chosenGroup = g;
+                }
+            }
+            if (chosen < 0) break;
+            join(chosen, chosenGroup);
+        }
+        for (int32_t i = 0; i < n; ++i)
+            if (group[size_t(i)] < 0) join(i, count[0] >= limit ? 1 : 0);
+        Node* other = New(node->level);
+        node->entries.clear();
+        for (int32_t i = 0; i < n; ++i)
+            (group[size_t(i)] == 0 ? node : other)->entries.push_back(all[size_t(i)]);
+        *added = other;
+        return true;
+    }
+
+    bool RemoveAt(const RTreeRect& rect, CInstance* data, Node* node, std::vector<Node*>& cut)
+    {
+        auto take = [](Node* n, size_t i)
+        {
+            n->entries[i] = n->entries.back();
+            n->entries.pop_back();
+        };
+        for (size_t i = 0; i < node->entries.size(); ++i)
+        {
+            Entry& e = node->entries[i];
+            if (node->level == 0)
+            {
+                if (e.data != data) continue;
+                take(node, i);
+                return false;
+            }
+            if (!RTree_Overlap(rect, e.rect) || RemoveAt(rect, data, e.child, cut)) continue;
+            if (e.child->entries.size() < RTREE_MIN_ENTRIES)
+            {
+                cut.push_back(e.child);
+                take(node, i);
+            }
+            else
+                e.rect = Cover(e.child);
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<std::unique_ptr<Node>> m_nodes;
+    Node* m_root;
+};
+
+} // namespace
+
+// A crowd refreshed as the collision pass refreshes it: every step every mover moves a few pixels (a few jump far, a
+// few change size, a few leave and come back), each refreshed by RTree::Move in a tree that tracks its leaves, and the
+// same moves made by the plain rules in a tree of their own: after every step both hold the same nodes with the same
+// entries in the same order, bit for bit. One flavour keeps an entry parked far off (the covers above it are so
+// large that a small enlargement rounds away), one lays the crowd on a coarse grid of equal boxes (ties of
+// enlargement and area everywhere), one far from the origin (coordinates whose last bits round).
+TEST(RTree, ARefreshedCrowdIsThePlainTreeNodeByNode)
+{
+    struct Flavour
+    {
+        const char* name;
+        float origin;
+        float spread;
+        int sizes;  // box sides are 1 + (k % sizes) * 7 pixels
+        int parked; // entries parked at -1e8
+    } flavours[] = {{"mixed", 0, 600, 4, 0},
+                    {"one parked far off", 0, 600, 4, 1},
+                    {"equal boxes on a grid", 0, 60, 1, 0},
+                    {"far from the origin", 3.0e6f, 900, 3, 2}};
+    for (const Flavour& flavour : flavours)
+    {
+        SCOPED_TRACE(flavour.name);
+        std::mt19937 rng(2027);
+        std::uniform_int_distribution<int> pct(0, 99), step4(-4, 4);
+        std::uniform_real_distribution<float> at(0.0f, flavour.spread);
+        const int32_t n = 900;
+        std::fill(g_leaves.begin(), g_leaves.end(), RTreeLeafRef{});
+        RTree tracked(64);
+        tracked.TrackLeaves(LeafOf);
+        PlainTree plain;
+        std::vector<RTreeRect> boxes(static_cast<size_t>(n + flavour.parked));
+        auto place = [&](int32_t k, float x, float y)
+        {
+            const float side = float(1 + (k % flavour.sizes) * 7);
+            return RTreeRect{x, y, x + side, y + side};
+        };
+        auto grid = [&](float v) { return flavour.sizes == 1 ? std::floor(v / 8) * 8 : std::floor(v); };
+        for (int32_t k = 0; k < n + flavour.parked; ++k)
+        {
+            boxes[size_t(k)] = k < n ? place(k, flavour.origin + grid(at(rng)), flavour.origin + grid(at(rng)))
+                                     : place(k, -1e8f, -1e8f + float(k) * 100);
+            const RTreeRect& r = boxes[size_t(k)];
+            const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
+            tracked.Insert(min, max, Id(uintptr_t(k) + 1));
+            plain.Insert({r, nullptr, Id(uintptr_t(k) + 1)}, 0);
+        }
+        ASSERT_EQ(Dump(tracked), plain.Dump());
+        std::vector<int32_t> order(static_cast<size_t>(n));
+        for (int32_t k = 0; k < n; ++k)
+            order[size_t(k)] = k;
+        for (int step = 0; step < 40; ++step)
+        {
+            std::shuffle(order.begin(), order.end(), rng);
+            for (const int32_t k : order)
+            {
+                RTreeRect& r = boxes[size_t(k)];
+                const int p = pct(rng);
+                RTreeRect to = r;
+                if (p < 2)
+                    to = place(k, flavour.origin + grid(at(rng)), flavour.origin + grid(at(rng))); // a jump
+                else if (p < 4)
+                    to = {r.minX, r.minY, r.minX + float(1 + pct(rng) % 40), r.minY + float(1 + pct(rng) % 40)};
+                else if (p < 5)
+                {
+                    // Out and back in: a removal and a later insertion.
+                    ASSERT_FALSE(tracked.Remove(r, Id(uintptr_t(k) + 1)));
+                    ASSERT_FALSE(plain.Remove(r, Id(uintptr_t(k) + 1)));
+                    const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
+                    tracked.Insert(min, max, Id(uintptr_t(k) + 1));
+                    plain.Insert({r, nullptr, Id(uintptr_t(k) + 1)}, 0);
+                    continue;
+                }
+                else
+                {
+                    const float dx = float(step4(rng)) * (flavour.sizes == 1 ? 8.0f : 1.0f);
+                    const float dy = float(step4(rng)) * (flavour.sizes == 1 ? 8.0f : 1.0f);
+                    to = {r.minX + dx, r.minY + dy, r.maxX + dx, r.maxY + dy};
+                }
+                tracked.Move(r, to, Id(uintptr_t(k) + 1));
+                plain.Move(r, to, Id(uintptr_t(k) + 1));
+                r = to;
+            }
+            ASSERT_EQ(Dump(tracked), plain.Dump()) << "step " << step;
+        }
+        EXPECT_GE(tracked.Root()->level, 3);
+    }
 }
