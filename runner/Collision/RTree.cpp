@@ -198,6 +198,34 @@ bool Chooses(const RTreeNode* node, const RTreeRect& rect, int32_t slot)
 }
 #endif
 
+#if defined(__SSE2__)
+// RTree::Cover of a node of at least two entries whose sides are neither NaN nor negative zero: then every order of
+// taking the minima and maxima gives the same bits, so all six entries are combined at once, those from the count
+// on stood in for by the first.
+RTreeRect ExactCover(const RTreeNode* node)
+{
+    const RTreeBranch* e = node->entries;
+    const __m128 first = _mm_loadu_ps(&e[0].rect.minX), second = _mm_loadu_ps(&e[1].rect.minX);
+    const __m128i count = _mm_set1_epi32(node->count);
+    auto entry = [&](int32_t i)
+    {
+        const __m128 held = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_set1_epi32(i), count));
+        return _mm_or_ps(_mm_and_ps(held, _mm_loadu_ps(&e[i].rect.minX)), _mm_andnot_ps(held, first));
+    };
+    const __m128 r2 = entry(2), r3 = entry(3), r4 = entry(4), r5 = entry(5);
+    const __m128 least = _mm_min_ps(_mm_min_ps(_mm_min_ps(first, second), _mm_min_ps(r2, r3)), _mm_min_ps(r4, r5));
+    const __m128 most = _mm_max_ps(_mm_max_ps(_mm_max_ps(first, second), _mm_max_ps(r2, r3)), _mm_max_ps(r4, r5));
+    RTreeRect r;
+    _mm_storeu_ps(&r.minX, _mm_shuffle_ps(least, most, _MM_SHUFFLE(3, 2, 1, 0)));
+    return r;
+}
+#else
+RTreeRect ExactCover(const RTreeNode* node)
+{
+    return RTree::Cover(node);
+}
+#endif
+
 int32_t SearchNodeLine(const RTreeNode* node, float x1, float y1, float x2, float y2, RTree::LineVisitor visitor,
                        void* context, bool& stop)
 {
@@ -504,10 +532,13 @@ bool RTree::RemoveFromLeaf(const RTreeRect& rect, CInstance* data, RTreeReinsert
     RTreeLeafRef& ref = *m_leafSlot(data);
     if (ref.tree != m_serial || !ref.leaf) return true;
     RTreeNode* leaf = ref.leaf;
-    int32_t at = 0;
-    while (at < leaf->count && leaf->entries[at].data != data)
-        ++at;
-    if (at == leaf->count) return true;
+    // The first entry holding the data: all six compared at once (those from the count on left out).
+    uint32_t holding = 0;
+    for (int32_t i = 0; i < RTREE_MAX_ENTRIES; ++i)
+        holding |= uint32_t(leaf->entries[i].data == data) << i;
+    holding &= (1u << leaf->count) - 1;
+    if (!holding) return true;
+    const int32_t at = __builtin_ctz(holding);
     // Every entry on the path must overlap the rectangle (each node knows its entry in its parent).
     for (const RTreeNode* node = leaf; node->parent; node = node->parent)
         if (!RTree_Overlap(rect, node->parent->entries[node->slot].rect)) return true;
@@ -524,7 +555,7 @@ bool RTree::RemoveFromLeaf(const RTreeRect& rect, CInstance* data, RTreeReinsert
             DisconnectBranch(parent, node->slot);
             continue;
         }
-        const RTreeRect cover = Cover(node);
+        const RTreeRect cover = m_exactCovers ? ExactCover(node) : Cover(node);
         // Nothing above changes: the counts stay, and every cover above is already that of its child.
         if (m_exactCovers && SameBits(cover, e.rect)) break;
         e.rect = cover;
