@@ -395,9 +395,205 @@ bool RTree::AddBranch(const RTreeBranch& entry, RTreeNode* node, RTreeNode** new
     return true;
 }
 
+namespace
+{
+
+constexpr int32_t kSplitTotal = RTREE_MAX_ENTRIES + 1;
+
+// The seeds of a split (worst = -area(cover of all) - 1): for every pair i < j in order (i outer),
+// waste = area(combine(i, j)) - area(i) - area(j); a pair takes over when its waste is greater than the worst so far,
+// the very first pair also when it is equal. So the seeds are the first pair of greatest waste when that is greater
+// than the start, else the first pair.
+void PickSeeds(const RTreeBranch* buffer, const float* areas, float worst, int32_t& seed0, int32_t& seed1);
+// The next entry to join a group (-1 when no unplaced entry has a number to compare: only NaN rectangles remain)
+// and the group it prefers: for each unplaced entry in order, diff = growth1 - growth0, the entry preferring group 0
+// when diff >= 0, else group 1 with diff = -diff; the greatest diff is taken (starting from -1), and on an equal
+// diff a later entry takes over only when its preferred group holds fewer entries than the chosen one's.
+int32_t PickNext(const RTreeBranch* buffer, uint32_t unplaced, const RTreeRect* cover, const float* coverArea,
+                 const int32_t* count, int32_t& group);
+
+#if defined(__SSE2__)
+// The seven rectangles side by side, lanes 0-3 and 4-7 (lane 7 repeats rectangle 6 and is always left out).
+struct SplitLanes
+{
+    __m128 minX[2], minY[2], maxX[2], maxY[2], area[2];
+};
+
+SplitLanes LanesOf(const RTreeBranch* buffer)
+{
+    SplitLanes l;
+    for (int32_t h = 0; h < 2; ++h)
+    {
+        const RTreeBranch* b = buffer + 4 * h;
+        __m128 r0 = _mm_loadu_ps(&b[0].rect.minX), r1 = _mm_loadu_ps(&b[1].rect.minX),
+               r2 = _mm_loadu_ps(&b[2].rect.minX), r3 = _mm_loadu_ps(&b[h ? 2 : 3].rect.minX);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        l.minX[h] = r0;
+        l.minY[h] = r1;
+        l.maxX[h] = r2;
+        l.maxY[h] = r3;
+        l.area[h] = _mm_mul_ps(_mm_sub_ps(r2, r0), _mm_sub_ps(r3, r1));
+    }
+    return l;
+}
+
+// Lane i of the pair is set when bit i of the bits is.
+[[gnu::always_inline]] inline void LanesOfBits(uint32_t bits, __m128& lo, __m128& hi)
+{
+    const __m128i all = _mm_set1_epi32(int32_t(bits)), low = _mm_setr_epi32(1, 2, 4, 8),
+                  high = _mm_setr_epi32(16, 32, 64, 128);
+    lo = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(all, low), low));
+    hi = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(all, high), high));
+}
+
+// The four lanes' greatest value, in every lane.
+[[gnu::always_inline]] inline __m128 MostOfFour(__m128 v)
+{
+    v = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+}
+
+// Area(combine(rectangle, lanes)) with combine's arguments in that order (std::min(a, b) is _mm_min_ps(b, a)).
+[[gnu::always_inline]] inline __m128 CombinedArea(const SplitLanes& l, int32_t h, __m128 minX, __m128 minY, __m128 maxX,
+                                                  __m128 maxY, bool rectangleFirst)
+{
+    const __m128 lowX = rectangleFirst ? _mm_min_ps(l.minX[h], minX) : _mm_min_ps(minX, l.minX[h]);
+    const __m128 lowY = rectangleFirst ? _mm_min_ps(l.minY[h], minY) : _mm_min_ps(minY, l.minY[h]);
+    const __m128 highX = rectangleFirst ? _mm_max_ps(l.maxX[h], maxX) : _mm_max_ps(maxX, l.maxX[h]);
+    const __m128 highY = rectangleFirst ? _mm_max_ps(l.maxY[h], maxY) : _mm_max_ps(maxY, l.maxY[h]);
+    return _mm_mul_ps(_mm_sub_ps(highX, lowX), _mm_sub_ps(highY, lowY));
+}
+
+void PickSeeds(const RTreeBranch* buffer, const float* areas, float worst, int32_t& seed0, int32_t& seed1)
+{
+    const SplitLanes l = LanesOf(buffer);
+    const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m128i lane[2] = {_mm_setr_epi32(0, 1, 2, 3), _mm_setr_epi32(4, 5, 6, 7)};
+    const __m128i total = _mm_set1_epi32(kSplitTotal);
+    __m128 waste[kSplitTotal - 1][2];
+    __m128 most = none;
+    for (int32_t i = 0; i < kSplitTotal - 1; ++i)
+    {
+        const RTreeRect& r = buffer[i].rect;
+        const __m128 minX = _mm_set1_ps(r.minX), minY = _mm_set1_ps(r.minY), maxX = _mm_set1_ps(r.maxX),
+                     maxY = _mm_set1_ps(r.maxY), area = _mm_set1_ps(areas[i]);
+        for (int32_t h = 0; h < 2; ++h)
+        {
+            // Pair (i, j) for the lanes j: combine(i, j), so rectangle i comes first.
+            const __m128 w = _mm_sub_ps(_mm_sub_ps(CombinedArea(l, h, minX, minY, maxX, maxY, true), area), l.area[h]);
+            const __m128i j = lane[h];
+            const __m128 pair = _mm_and_ps(
+                _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(j, _mm_set1_epi32(i)), _mm_cmplt_epi32(j, total))),
+                _mm_cmpord_ps(w, w));
+            waste[i][h] = Select(pair, w, none);
+            most = _mm_max_ps(most, waste[i][h]);
+        }
+    }
+    most = MostOfFour(most);
+    seed0 = 0;
+    seed1 = 1;
+    if (!(_mm_cvtss_f32(most) > worst)) return;
+    uint64_t greatest = 0;
+    for (int32_t i = 0; i < kSplitTotal - 1; ++i)
+        for (int32_t h = 0; h < 2; ++h)
+            greatest |= uint64_t(_mm_movemask_ps(_mm_cmpeq_ps(waste[i][h], most))) << (8 * i + 4 * h);
+    const int32_t bit = __builtin_ctzll(greatest);
+    seed0 = bit / 8;
+    seed1 = bit % 8;
+}
+
+int32_t PickNext(const RTreeBranch* buffer, uint32_t unplaced, const RTreeRect* cover, const float* coverArea,
+                 const int32_t* count, int32_t& group)
+{
+    const SplitLanes l = LanesOf(buffer);
+    const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity()), sign = _mm_set1_ps(-0.0f);
+    __m128 open[2];
+    LanesOfBits(unplaced, open[0], open[1]);
+    __m128 diffs[2], ones[2], most = none;
+    for (int32_t h = 0; h < 2; ++h)
+    {
+        __m128 growth[2];
+        for (int32_t g = 0; g < 2; ++g)
+            // combine(entry, cover): the lanes come first.
+            growth[g] = _mm_sub_ps(CombinedArea(l, h, _mm_set1_ps(cover[g].minX), _mm_set1_ps(cover[g].minY),
+                                                _mm_set1_ps(cover[g].maxX), _mm_set1_ps(cover[g].maxY), false),
+                                   _mm_set1_ps(coverArea[g]));
+        __m128 diff = _mm_sub_ps(growth[1], growth[0]);
+        ones[h] = _mm_cmplt_ps(diff, _mm_setzero_ps());
+        diff = _mm_xor_ps(diff, _mm_and_ps(ones[h], sign));
+        open[h] = _mm_and_ps(open[h], _mm_cmpord_ps(diff, diff));
+        diffs[h] = Select(open[h], diff, none);
+        most = _mm_max_ps(most, diffs[h]);
+    }
+    most = MostOfFour(most);
+    uint32_t greatest = uint32_t(_mm_movemask_ps(_mm_and_ps(open[0], _mm_cmpeq_ps(diffs[0], most)))) |
+                        uint32_t(_mm_movemask_ps(_mm_and_ps(open[1], _mm_cmpeq_ps(diffs[1], most)))) << 4;
+    if (!greatest) return -1;
+    const uint32_t toOne = uint32_t(_mm_movemask_ps(ones[0])) | uint32_t(_mm_movemask_ps(ones[1])) << 4;
+    // Of the entries of greatest diff the first is taken, unless a later one prefers a group holding fewer.
+    if (count[0] != count[1])
+    {
+        const uint32_t smaller = greatest & (count[1] < count[0] ? toOne : ~toOne);
+        if (smaller) greatest = smaller;
+    }
+    const int32_t chosen = __builtin_ctz(greatest);
+    group = int32_t(toOne >> chosen & 1);
+    return chosen;
+}
+#else
+void PickSeeds(const RTreeBranch* buffer, const float* areas, float worst, int32_t& seed0, int32_t& seed1)
+{
+    seed0 = 0;
+    seed1 = 1;
+    bool first = true;
+    for (int32_t i = 0; i < kSplitTotal - 1; ++i)
+        for (int32_t j = i + 1; j < kSplitTotal; ++j)
+        {
+            const float waste = Area(Combine(buffer[i].rect, buffer[j].rect)) - areas[i] - areas[j];
+            if (waste > worst || (first && waste == worst))
+            {
+                worst = waste;
+                seed0 = i;
+                seed1 = j;
+            }
+            first = false;
+        }
+}
+
+int32_t PickNext(const RTreeBranch* buffer, uint32_t unplaced, const RTreeRect* cover, const float* coverArea,
+                 const int32_t* count, int32_t& group)
+{
+    float best = -1.0f;
+    int32_t chosen = -1;
+    group = 0;
+    for (int32_t i = 0; i < kSplitTotal; ++i)
+    {
+        if (!(unplaced >> i & 1)) continue;
+        const float growth0 = Area(Combine(buffer[i].rect, cover[0])) - coverArea[0];
+        const float growth1 = Area(Combine(buffer[i].rect, cover[1])) - coverArea[1];
+        float diff = growth1 - growth0;
+        int32_t g = 0;
+        if (diff < 0.0f)
+        {
+            g = 1;
+            diff = -diff;
+        }
+        if (diff > best || (diff == best && chosen >= 0 && count[g] < count[group]))
+        {
+            best = diff;
+            chosen = i;
+            group = g;
+        }
+    }
+    return chosen;
+}
+#endif
+
+} // namespace
+
 void RTree::SplitNode(RTreeNode* node, const RTreeBranch& entry, RTreeNode** newNode)
 {
-    constexpr int32_t kTotal = RTREE_MAX_ENTRIES + 1;
+    constexpr int32_t kTotal = kSplitTotal;
     constexpr int32_t kLimit = kTotal - RTREE_MIN_ENTRIES;
     RTreeBranch buffer[kTotal];
     for (int32_t i = 0; i < RTREE_MAX_ENTRIES; ++i)
@@ -417,57 +613,27 @@ void RTree::SplitNode(RTreeNode* node, const RTreeBranch& entry, RTreeNode** new
     RTreeRect cover[2];
     float coverArea[2] = {0.0f, 0.0f};
     int32_t count[2] = {0, 0};
+    uint32_t unplaced = (1u << kTotal) - 1;
     auto classify = [&](int32_t i, int32_t g)
     {
         group[i] = g;
+        unplaced &= ~(1u << i);
         cover[g] = count[g] == 0 ? buffer[i].rect : Combine(buffer[i].rect, cover[g]);
         coverArea[g] = Area(cover[g]);
         ++count[g];
     };
 
-    float worst = -Area(all) - 1.0f;
-    int32_t seed0 = 0, seed1 = 1;
-    bool first = true;
-    for (int32_t i = 0; i < kTotal - 1; ++i)
-        for (int32_t j = i + 1; j < kTotal; ++j)
-        {
-            const float waste = Area(Combine(buffer[i].rect, buffer[j].rect)) - areas[i] - areas[j];
-            if (waste > worst || (first && waste == worst))
-            {
-                worst = waste;
-                seed0 = i;
-                seed1 = j;
-            }
-            first = false;
-        }
+    int32_t seed0, seed1;
+    PickSeeds(buffer, areas, -Area(all) - 1.0f, seed0, seed1);
     classify(seed0, 0);
     classify(seed1, 1);
 
     while (count[0] + count[1] < kTotal && count[0] < kLimit && count[1] < kLimit)
     {
-        float best = -1.0f;
-        int32_t chosen = -1, chosenGroup = 0;
-        for (int32_t i = 0; i < kTotal; ++i)
-        {
-            if (group[i] >= 0) continue;
-            const float growth0 = Area(Combine(buffer[i].rect, cover[0])) - coverArea[0];
-            const float growth1 = Area(Combine(buffer[i].rect, cover[1])) - coverArea[1];
-            float diff = growth1 - growth0;
-            int32_t g = 0;
-            if (diff < 0.0f)
-            {
-                g = 1;
-                diff = -diff;
-            }
-            if (diff > best || (diff == best && chosen >= 0 && count[g] < count[chosenGroup]))
-            {
-                best = diff;
-                chosen = i;
-                chosenGroup = g;
-            }
-        }
+        int32_t g = 0;
+        const int32_t chosen = PickNext(buffer, unplaced, cover, coverArea, count, g);
         if (chosen < 0) break; // only NaN rectangles remain: they go with the leftovers
-        classify(chosen, chosenGroup);
+        classify(chosen, g);
     }
     if (count[0] + count[1] < kTotal)
     {
