@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace
@@ -320,20 +321,21 @@ RTreeLeafRef* LeafOf(CInstance* data)
     return &g_leaves[reinterpret_cast<uintptr_t>(data) / 16];
 }
 
-// Every node's level and count and every entry's rectangle bits and data (or child, by its place in the walk).
-std::vector<uint32_t> Dump(const RTree& tree)
+// Every node's level and count and every entry's rectangle bits and data (or child, by its place in the walk), for
+// any kind of node with a level and entries of a rectangle, a child and a datum (entriesOf gives a node's entries).
+template <class Node, class EntriesOf> std::vector<uint32_t> DumpNodes(const Node* root, EntriesOf entriesOf)
 {
     std::vector<uint32_t> out;
-    std::vector<const RTreeNode*> nodes{tree.Root()};
+    std::vector<const Node*> nodes{root};
     while (!nodes.empty())
     {
-        const RTreeNode* n = nodes.back();
+        const Node* n = nodes.back();
         nodes.pop_back();
+        const auto entries = entriesOf(n);
         out.push_back(uint32_t(n->level));
-        out.push_back(uint32_t(n->count));
-        for (int32_t i = 0; i < n->count; ++i)
+        out.push_back(uint32_t(entries.size()));
+        for (const auto& e : entries)
         {
-            const RTreeBranch& e = n->entries[i];
             uint32_t bits[4];
             std::memcpy(bits, &e.rect, sizeof bits);
             out.insert(out.end(), bits, bits + 4);
@@ -344,6 +346,12 @@ std::vector<uint32_t> Dump(const RTree& tree)
         }
     }
     return out;
+}
+
+std::vector<uint32_t> Dump(const RTree& tree)
+{
+    return DumpNodes(tree.Root(),
+                     [](const RTreeNode* n) { return std::span<const RTreeBranch>(n->entries, size_t(n->count)); });
 }
 } // namespace
 
@@ -652,29 +660,10 @@ class PlainTree
         Insert({to, nullptr, data}, 0);
     }
 
-    // The nodes in the order Dump walks a real tree, in its words.
+    // The nodes in the order and the words of Dump.
     std::vector<uint32_t> Dump() const
     {
-        std::vector<uint32_t> out;
-        std::vector<const Node*> nodes{m_root};
-        while (!nodes.empty())
-        {
-            const Node* n = nodes.back();
-            nodes.pop_back();
-            out.push_back(uint32_t(n->level));
-            out.push_back(uint32_t(n->entries.size()));
-            for (const Entry& e : n->entries)
-            {
-                uint32_t bits[4];
-                std::memcpy(bits, &e.rect, sizeof bits);
-                out.insert(out.end(), bits, bits + 4);
-                if (n->level > 0)
-                    nodes.push_back(e.child);
-                else
-                    out.push_back(uint32_t(reinterpret_cast<uintptr_t>(e.data)));
-            }
-        }
-        return out;
+        return DumpNodes(m_root, [](const Node* n) { return std::span<const Entry>(n->entries); });
     }
 
   private:
