@@ -320,6 +320,23 @@ uint8_t* VariableWithConstant(uint32_t word, uint8_t* sp, const uint32_t* operan
     return VM_RunNextNow(sp, e);
 }
 
+// The same followed by call.i of a script (its one argument, as in f(n - 1)): the call made at once, as the run loop
+// would make it next, and the callee's first instruction after it.
+template <Source SOURCE, uint8_t OP>
+uint8_t* VariableWithConstantCall(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const RValue* v = NumberSource<SOURCE>(operand, e);
+    if (!v) return RunPlain(word, sp, operand, e);
+    sp -= 16;
+    PutNumber(sp, WithConstant<OP>(v->val, VM_Field(operand[1])));
+    // The call is the fifth instruction, 20 bytes in.
+    const int32_t at = e->current + 20;
+    e->current = at;
+    e->position = at + 8;
+    e->nextHandler += 4;
+    return VM_RunNextNow(VM_CallScriptOperand(operand[4], sp, operand + 5, e), e);
+}
+
 // push.v local or self; push.e k; conv.i.v; <arithmetic>.v.v; pop.v.v the same variable, with a number in it: the
 // variable changed in place.
 template <Source SOURCE, uint8_t OP>
@@ -893,6 +910,10 @@ template <Source SOURCE> VMHandler PickVariableRun(const uint32_t* w, int32_t wo
                                 []<uint8_t OP>() -> VMHandler { return &UpdateVariableBranch<SOURCE, OP>; });
     if (SOURCE != Source::Argument && words >= 7 && StoreOf(w + 5, SOURCE) == SourceOf(w, SOURCE))
         return PickByArithmetic(VM_Opcode(w[4]), []<uint8_t OP>() -> VMHandler { return &UpdateVariable<SOURCE, OP>; });
+    if (SOURCE != Source::Self && words >= 7 && VM_Opcode(w[5]) == OP_CALL && VM_Type1(w[5]) == VM_INT32 &&
+        VM_Field(w[5]) == 1 && VM_IsScriptCallOperand(int32_t(w[6])))
+        return PickByArithmetic(VM_Opcode(w[4]),
+                                []<uint8_t OP>() -> VMHandler { return &VariableWithConstantCall<SOURCE, OP>; });
     return PickByArithmetic(VM_Opcode(w[4]),
                             []<uint8_t OP>() -> VMHandler { return &VariableWithConstant<SOURCE, OP>; });
 }

@@ -565,3 +565,36 @@ TEST_F(FusedTest, CountingLoopsGiveWhatThePlainHandlersGive)
         }
     }
 }
+
+// A call of a script with a variable and a constant's arithmetic as its argument (f(n - 1)): made at once by the
+// fused form where the variable holds a number, by the plain handlers otherwise; the callee sees its argument (a
+// callee of two arguments gets the second padded), and the caller goes on with its own variables after the call.
+TEST_F(FusedTest, ACallWithAVariableAndAConstantAsItsArgument)
+{
+    // Declared with two arguments: the call's one is padded with an undefined second.
+    Script("callee", "push.v arg.argument0\npush.e 2\nconv.i.v\nmul.v.v\nret.v\n", 2);
+    Script("callee1", "push.v arg.argument0\npush.e 3\nconv.i.v\nsub.v.v\nret.v\n", 1);
+    std::vector<std::pair<std::string, int32_t>> codes;
+    for (const char* op : ops)
+        for (const char* callee : {"callee", "callee1"})
+            for (const char* source : {"arg.argument0", "local.a"})
+            {
+                const std::string name = std::string(op) + "_" + callee + "_" + source;
+                codes.push_back({name, Script(name,
+                                              std::string("push.v arg.argument0\npop.v.v local.a\npush.v ") + source +
+                                                  "\npush.e 3\nconv.i.v\n" + op + ".v.v\ncall.i " + callee +
+                                                  " 1\npush.v " + source + "\nadd.v.v\nret.v\n",
+                                              1, 1)});
+            }
+    ASSERT_EQ(Load(), "");
+    const RValue arguments[] = {RValue(0.0),   RValue(-0.0), RValue(7.5), RValue(-4.0),
+                                RValue(1e300), Int64(-9),    Bool(true)};
+    for (const auto& [name, code] : codes)
+        for (const RValue& a : arguments)
+        {
+            SCOPED_TRACE(name + " " + std::to_string(a.val) + " kind " + std::to_string(a.kind));
+            EXPECT_EQ(Outcome(code, nullptr, a, false), Outcome(code, nullptr, a, true));
+        }
+    RValue n(7.5);
+    EXPECT_EQ(Run(codes[2].second, nullptr, {&n}).val, (7.5 + 3) - 3 + 7.5); // add_callee1_arg.argument0
+}
