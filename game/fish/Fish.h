@@ -102,6 +102,8 @@ inline pwl::Function instance_exists{"instance_exists"}, instance_destroy{"insta
 // there is none. `Object[v]` and `pwl::at` reach only instance members.
 inline pwl::Value Read(const pwl::Value& target, const pwl::Var& v)
 {
+    if (const pwl::Known known = pwl::known(target); known.count >= 0)
+        return known.count ? pwl::Value(known.instance[v]) : pwl::Value();
     for (pwl::Instance& it : pwl::with(target))
         return it[v];
     return {};
@@ -113,6 +115,8 @@ struct Place
 };
 inline Place ReadPlace(const pwl::Value& target)
 {
+    if (const pwl::Known known = pwl::known(target); known.count >= 0)
+        return known.count ? Place{known.instance[game::fish::x], known.instance[game::fish::y]} : Place{};
     for (pwl::Instance& it : pwl::with(target))
         return {it[game::fish::x], it[game::fish::y]};
     return {};

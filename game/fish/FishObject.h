@@ -52,6 +52,12 @@ struct LurePlace
 };
 inline LurePlace ReadLure()
 {
+    if (const pwl::Known known = pwl::known(Lure); known.count >= 0)
+    {
+        if (!known.count) return {};
+        const pwl::Instance& lure = known.instance;
+        return {lure[game::fish::x], lure[game::fish::y], lure[image_angle], true};
+    }
     for (pwl::Instance& lure : pwl::with(Lure))
         return {lure[game::fish::x], lure[game::fish::y], lure[image_angle], true};
     return {};

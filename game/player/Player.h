@@ -97,6 +97,7 @@ inline pwl::Instance Live(const pwl::Value& target)
 // The first instance of an object, or none.
 inline pwl::Instance First(const pwl::Object& object)
 {
+    if (const pwl::Known known = pwl::known(object); known.count >= 0) return known.instance;
     for (pwl::Instance& it : pwl::with(object))
         return it;
     return {};

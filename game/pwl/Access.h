@@ -364,12 +364,25 @@ class TargetSlot : public Access<TargetSlot>
     TargetSlot(int32_t target, int32_t id, detail::IndexPath path = {}) : m_target(target), m_id(id), m_path(path) {}
     // A whole variable of an object's instances through its handle: the handle remembers where the member sits.
     TargetSlot(int32_t target, const Var& v) : m_target(target), m_id(v.id()), m_entry(v.entry()) {}
+    // The same through an object's handle, which also remembers the object's first instance.
+    TargetSlot(const Object& object, const Var& v)
+        : m_target(object.index()), m_id(v.id()), m_entry(v.entry()), m_place(v.place()),
+          m_remembered(&object.remembered())
+    {
+    }
 
     Value get() const
     {
         RValue out(0.0);
         if (m_entry)
         {
+            if (const RValue* own = RememberedRecord())
+            {
+                out = *own;
+                g_VariableNotFound = false;
+                g_VariableSlotOwner = nullptr;
+                return Value::Adopt(out);
+            }
             Variable_GetOnObjectRemembered(m_target, m_id, *m_entry, &out);
             return Value::Adopt(out);
         }
@@ -408,16 +421,44 @@ class TargetSlot : public Access<TargetSlot>
     ValueSlot operator[](const Var& member) const;
 
   private:
+    // What the read through the object copies when the object's first instance is the one its handle remembers and
+    // the member is an own record in its member blocks: the record, when it is set and holds no reference; null for
+    // the general road. The variable's handle remembers the member's entry and its place in the first block, as for
+    // self's reads; a member not yet in its entry is moved there once, as a read through self moves it.
+    const RValue* RememberedRecord() const
+    {
+        if (!m_remembered || m_id < InstanceBuiltinCount) return nullptr;
+        CInstance* first = Instance_RememberedFirst(*m_remembered, m_target);
+        if (!first || first->m_yyvars) return nullptr;
+        const RValue* own = first->MemberAtPlace(m_id, *m_place);
+        if (!own)
+        {
+            own = first->PlacedMember(m_id, *m_entry);
+            if (!own)
+            {
+                const int32_t entry = Variable_RememberMember(first, m_id);
+                if (entry < 0) return nullptr;
+                *m_entry = entry;
+                own = first->PlacedMember(m_id, entry);
+                if (!own) return nullptr;
+            }
+            *m_place = first->FirstBlockPlaceOf(own);
+        }
+        return own->Is(ValueKind::Unset) || own->HoldsReference() ? nullptr : own;
+    }
+
     int32_t m_target;
     int32_t m_id;
     detail::IndexPath m_path;
     int32_t* m_entry = nullptr; // only for a whole variable of an object reached through its handle
+    int32_t* m_place = nullptr; // with m_remembered
+    RememberedInstance* m_remembered = nullptr;
 };
 
 // `Object.field`: the variable on the object's instances (every one of them for a write).
 inline TargetSlot Object::operator[](const Var& v) const
 {
-    return TargetSlot(m_index, v);
+    return TargetSlot(*this, v);
 }
 
 // A global variable of the game: reads and writes like a value.

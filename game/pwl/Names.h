@@ -2,6 +2,7 @@
 // itself, and is bound to its id or index when the game loads; nothing is looked up by name while the game runs.
 #pragma once
 
+#include "Instance/Instance_Remembered.h"
 #include "VM/VM_Descriptor.h"
 #include "Value.h"
 
@@ -129,6 +130,8 @@ class Object
     const Object* Next() const { return m_next; }
     // `Object.field` (Scope.h).
     TargetSlot operator[](const Var& v) const;
+    // The object's first instance as its reads last found it (Instance_RememberedFirst).
+    RememberedInstance& remembered() const { return m_remembered; }
 
     // Gives every object handle its index through `find` (name to index, -1 when unknown); returns the first handle
     // whose name is unknown, or null when all were found.
@@ -155,6 +158,7 @@ class Object
     int32_t m_index = -4; // noone until bound
     int32_t m_stated = -1;
     Object* m_next;
+    mutable RememberedInstance m_remembered;
 };
 
 } // namespace pwl

@@ -13,6 +13,7 @@
 #include "Variable/Variable_Global.h"
 #include "Names.h"
 #include "Instance/Instance_Dispatch.h"
+#include "Instance/Instance_Walk.h"
 #include "Value.h"
 
 #include <concepts>
@@ -379,6 +380,29 @@ inline With with(const Instance& instance, Here here = Here::current())
 {
     detail::RecordLine(here);
     return With(instance.value());
+}
+
+// What `with (target)` would run its body on, when the target is an object whose instances are known without a walk
+// (Instance_KnownOfObject): `count` 1 with the instance, 0 for none; -1 for every other target, which then goes through
+// `with`. For code whose body only reads the instance it names (`for (Instance& it : with(target)) return it[v];`):
+// the reads are those of the body, on the same instance, without the statement's lists.
+struct Known
+{
+    int count = -1;
+    Instance instance;
+};
+inline Known known(const Value& target, Here here = Here::current())
+{
+    const RValue& t = target.raw();
+    if (!t.Is(ValueKind::Real) || !(t.val >= 0 && t.val < TARGET_INSTANCE_ID_BASE)) return {};
+    detail::RecordLine(here);
+    CInstance* alone = nullptr;
+    const int count = Instance_KnownOfObject(t.ToInt32(), alone);
+    return {count, Instance{alone}};
+}
+inline Known known(const Object& object, Here here = Here::current())
+{
+    return known(Value(object.index()), here);
 }
 
 // `with (target) statement` whose statement does not name the instance: `with(target, [&] { script(); })` runs the

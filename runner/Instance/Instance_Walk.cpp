@@ -2,6 +2,7 @@
 #include "Instance/Instance_Walk.h"
 
 #include "Instance/Instance_Main.h"
+#include "Instance/Instance_Remembered.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 
@@ -15,6 +16,9 @@ namespace
 constexpr size_t kKeptLevels = 8;
 std::vector<CInstance*> g_snapshots[kKeptLevels];
 size_t g_walkDepth = 0;
+
+// Instance_KnownOfObject's memory, by object index (grown to the object table's size when an index is first asked).
+std::vector<RememberedInstance> g_alone;
 
 void WalkList(const InstancePtrList& list, InstanceVisitor visit, void* context)
 {
@@ -85,4 +89,25 @@ bool Instance_FindFollowTarget(int32_t target, float& x, float& y)
     x = found->m_x;
     y = found->m_y;
     return true;
+}
+
+void Instance_Remember(RememberedInstance& remembered, int32_t objectIndex)
+{
+    remembered.generation = g_ObjectListsGeneration;
+    remembered.first = nullptr;
+    remembered.alone = false;
+    const CObject* object = Object_Get(objectIndex);
+    if (!object || !object->familyInstances.Head()) return;
+    remembered.first = object->familyInstances.Head()->instance;
+    remembered.alone = object->familyInstances.Count() == 1;
+}
+
+int Instance_KnownOfObject(int32_t objectIndex, CInstance*& alone)
+{
+    if (static_cast<size_t>(objectIndex) >= g_alone.size())
+    {
+        if (!Object_Get(objectIndex)) return 0;
+        g_alone.resize(g_ObjectTable.size());
+    }
+    return Instance_RememberedWith(g_alone[static_cast<size_t>(objectIndex)], objectIndex, alone);
 }

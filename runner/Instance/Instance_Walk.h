@@ -19,3 +19,7 @@ bool Instance_ForEachOfObject(int32_t objectIndex, InstanceVisitor visit, void* 
 // list, matching or not.
 void Instance_ForEachPendingObjectChange(InstanceVisitor visit, void* context);
 void Instance_ForEachPendingActivation(InstanceVisitor visit, void* context);
+// What a walk of the object's family and of the two pending lists for live instances of the object finds, when an
+// earlier call remembers it (Instance_RememberedWith): 1 with `alone` set to the one instance, 0 when it finds none
+// (also for an index no object has); -1 when it may find several or they are not known: the caller walks.
+int Instance_KnownOfObject(int32_t objectIndex, CInstance*& alone);

@@ -242,6 +242,11 @@ int BeginOnNumber(WithIterator* iterator, QoObjectBase** self, QoObjectBase** ot
 
 int With_CollectObjectInstances(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, int32_t objectIndex)
 {
+    // An object whose family is one live instance or none, with no instance waiting to join it: known without the
+    // walks.
+    CInstance* alone = nullptr;
+    if (const int known = Instance_KnownOfObject(objectIndex, alone); known >= 0)
+        return known ? SingleTarget(iterator, self, other, alone) : 0;
     if (!Object_Exists(objectIndex)) return 0;
     g_collection.items.clear();
     g_collection.objectIndex = objectIndex;

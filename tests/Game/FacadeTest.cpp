@@ -12,6 +12,7 @@
 #include "Value/RefString.h"
 #include "support/Values.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -736,6 +737,76 @@ TEST_F(FacadeTest, ReadsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandleRe
     EXPECT_EQ(22, Shark[reach_hp].get().real());
     EXPECT_STREQ("gill", Fish[reach_note].get().text());
     EXPECT_TRUE(handle(Fish, reach_depth).reported) << "the last Fish's member stands in for none";
+}
+
+// A read through an object and a `with` over it remember the object's first instance between calls. What each finds
+// follows every change of the instances: one deactivated or destroyed (its flags only), another made (listed, or
+// waiting on the object-change list), one leaving the object's lists. Each state is asked twice (the first call may
+// look again, the second answers from what it remembers); the read answers as the general road does.
+TEST_F(FacadeTest, ObjectReadsAndWithFollowTheObjectsInstancesThroughEveryChange)
+{
+    const auto check = [](const char* what, const std::vector<CInstance*>& visits, double hp)
+    {
+        SCOPED_TRACE(what);
+        for (int ask = 0; ask < 2; ++ask)
+        {
+            std::vector<CInstance*> seen;
+            QoObjectBase* self = nullptr;
+            QoObjectBase* other = nullptr;
+            WithIterator it;
+            const RValue target(double(Shark.index()));
+            if (VM_WithBegin(&it, &self, &other, &target) > 0)
+            {
+                do
+                {
+                    seen.push_back(static_cast<CInstance*>(self));
+                } while (VM_WithNext(&it, &self));
+            }
+            VM_WithEnd(&it, &self, &other);
+            EXPECT_EQ(visits, seen);
+            const pwl::Known known = pwl::known(Shark);
+            if (known.count >= 0)
+            {
+                EXPECT_EQ(visits.size(), size_t(known.count));
+                if (known.count)
+                {
+                    EXPECT_EQ(visits[0], known.instance.object);
+                }
+            }
+            ErrorSuppressScope quiet;
+            RValue general(0.0);
+            Variable_GetOnTarget(Shark.index(), reach_hp.id(), ARRAY_INDEX_NONE, &general, false, false);
+            const pwl::Value read = Shark[reach_hp].get();
+            EXPECT_EQ(general.kind, read.raw().kind);
+            EXPECT_EQ(general.v64, read.raw().v64);
+            if (!std::isnan(hp))
+            {
+                EXPECT_EQ(hp, read.real());
+            }
+            general.Free();
+        }
+    };
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    check("no Shark", {}, none);
+    CInstance* a = m_world.Create(Shark);
+    pwl::Instance{a}[reach_hp] = 1;
+    check("one Shark", {a}, 1);
+    a->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
+    check("the Shark deactivated", {}, none);
+    CInstance* b = m_world.Create(Shark);
+    pwl::Instance{b}[reach_hp] = 2;
+    check("a second Shark, the first deactivated", {b}, 2);
+    a->m_instanceFlags &= ~INSTANCE_FLAG_DEACTIVATED;
+    check("both active", {a, b}, 1);
+    b->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+    check("the second destroyed", {a}, 1);
+    a->LeaveObjectLists();
+    check("the first out of the lists, the second destroyed", {}, none);
+    b->m_instanceFlags &= ~INSTANCE_FLAG_DESTROYED;
+    check("the second alone", {b}, 2);
+    CInstance* c = m_world.CreatePending(Shark);
+    pwl::Instance{c}[reach_hp] = 3;
+    check("a third waiting to join the lists", {b, c}, 2);
 }
 
 // What a Create event makes waits in the pool; the first use of each member through a handle outside Create gives it

@@ -108,6 +108,16 @@ class TestWorld
         return instance;
     }
 
+    // A new instance of the object as one made inside an event is until the next pending pass: in the room, waiting on
+    // the object-change list, in no object's list yet.
+    CInstance* CreatePending(const pwl::Object& object)
+    {
+        CInstance* instance = m_instances->Spawn(object.index(), 100000 + int32_t(m_room.size()), true, false);
+        m_room.push_back(instance);
+        g_PendingObjectChange.AddUnique(instance);
+        return instance;
+    }
+
     // Runs the handler of the instance's object for the event, or its nearest ancestor's.
     void Perform(CInstance* instance, const char* event, int number)
     {
