@@ -738,7 +738,9 @@ void StoreLoop(const CountingLoop& loop, RValue** slots, const double* r)
 }
 
 // The header of a counting loop: its iterations while its variables hold numbers.
-uint8_t* RunCountingLoop(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+// Aligned to a cache line: the rounds' loop is a few dozen instructions whose speed moved by a sixth with where the
+// linker happened to place them.
+[[gnu::aligned(64)]] uint8_t* RunCountingLoop(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     auto found = Loops().find(operand - 1);
     if (found == Loops().end()) return RunPlain(word, sp, operand, e);
