@@ -308,14 +308,23 @@ uint8_t* CompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMEx
     return VM_RunNextNow(sp, e);
 }
 
+// The variable's number with the run's constant pushed (push.v argument or local; push.e k; conv.i.v;
+// <arithmetic>.v.v); false, and nothing pushed, when the variable holds no number.
+template <Source SOURCE, uint8_t OP>
+[[gnu::always_inline]] inline bool PushVariableWithConstant(const uint32_t* operand, VMExec* e, uint8_t*& sp)
+{
+    const RValue* v = NumberSource<SOURCE>(operand, e);
+    if (!v) return false;
+    sp -= 16;
+    PutNumber(sp, WithConstant<OP>(v->val, VM_Field(operand[1])));
+    return true;
+}
+
 // push.v argument or local; push.e k; conv.i.v; <arithmetic>.v.v with a number in the variable.
 template <Source SOURCE, uint8_t OP>
 uint8_t* VariableWithConstant(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
-    const RValue* v = NumberSource<SOURCE>(operand, e);
-    if (!v) return RunPlain(word, sp, operand, e);
-    sp -= 16;
-    PutNumber(sp, WithConstant<OP>(v->val, VM_Field(operand[1])));
+    if (!PushVariableWithConstant<SOURCE, OP>(operand, e, sp)) return RunPlain(word, sp, operand, e);
     Skip(e, 3, 20);
     return VM_RunNextNow(sp, e);
 }
@@ -325,10 +334,7 @@ uint8_t* VariableWithConstant(uint32_t word, uint8_t* sp, const uint32_t* operan
 template <Source SOURCE, uint8_t OP>
 uint8_t* VariableWithConstantCall(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
-    const RValue* v = NumberSource<SOURCE>(operand, e);
-    if (!v) return RunPlain(word, sp, operand, e);
-    sp -= 16;
-    PutNumber(sp, WithConstant<OP>(v->val, VM_Field(operand[1])));
+    if (!PushVariableWithConstant<SOURCE, OP>(operand, e, sp)) return RunPlain(word, sp, operand, e);
     // The call is the fifth instruction, 20 bytes in.
     const int32_t at = e->current + 20;
     e->current = at;
