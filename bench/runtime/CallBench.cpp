@@ -225,6 +225,26 @@ BENCHMARK(BM_WithAll1000);
 // over, and a walk over 500 (the frame's pattern, where the instances' variables are not all in cache).
 pwl::Var bench_speed{"bench_speed"};
 
+// The loop both member reads run in, step for step: the object's pointer read from the room and hidden from the
+// compiler, its member added to a sum whose only escape is the result. It is a function of its own, with nothing in
+// scope that has a destructor: there, a call that may throw after the loop (the benchmark's own bookkeeping) would
+// make the compiler keep the sum in memory for the whole function, read or no read, and the figure would measure
+// that store and reload rather than the read.
+template <class Object, class Read>
+[[gnu::noinline]] double SumOverRoom(benchmark::State& state, Object* const* room, int count, Read read)
+{
+    double sum = 0;
+    int i = 0;
+    for (auto _ : state)
+    {
+        Object* object = room[i];
+        benchmark::DoNotOptimize(object);
+        sum += read(object);
+        if (++i == count) i = 0;
+    }
+    return sum;
+}
+
 void BM_FacadeMemberRead(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -238,18 +258,8 @@ void BM_FacadeMemberRead(benchmark::State& state)
                 k == 17 ? speed : Variable_FindOrAddMember(nullptr, ("bench_var_" + std::to_string(k)).c_str());
             g_room[i]->FindOrCreateMember(id)->SetReal(i + k);
         }
-    // The loop is the plain read's below, step for step: the instance's pointer read and hidden from the compiler,
-    // the sum kept where the compiler likes (only its final copy escapes).
-    double sum = 0;
-    int i = 0;
-    for (auto _ : state)
-    {
-        CInstance* object = g_room[size_t(i)];
-        benchmark::DoNotOptimize(object);
-        sum += pwl::Instance{object}[bench_speed].get().real();
-        if (++i == count) i = 0;
-    }
-    double total = sum;
+    double total = SumOverRoom(state, g_room.data(), count,
+                               [](CInstance* object) { return pwl::Instance{object}[bench_speed].get().real(); });
     benchmark::DoNotOptimize(total);
 }
 BENCHMARK(BM_FacadeMemberRead)->Arg(1)->Arg(500);
@@ -274,16 +284,7 @@ void BM_PlainMemberRead(benchmark::State& state)
     std::vector<PlainObject*> room;
     for (const auto& object : objects)
         room.push_back(object.get());
-    double sum = 0;
-    int i = 0;
-    for (auto _ : state)
-    {
-        PlainObject* object = room[size_t(i)];
-        benchmark::DoNotOptimize(object);
-        sum += object->members[17];
-        if (++i == count) i = 0;
-    }
-    double total = sum;
+    double total = SumOverRoom(state, room.data(), count, [](PlainObject* object) { return object->members[17]; });
     benchmark::DoNotOptimize(total);
 }
 BENCHMARK(BM_PlainMemberRead)->Arg(1)->Arg(500);
