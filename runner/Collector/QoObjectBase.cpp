@@ -136,6 +136,7 @@ RValue* QoObjectBase::NewMemberRecord(int32_t id)
             m_memberBlock = NewBlock(
                 layout, 0, m_kind == ObjectKind::Struct ? MemberBlock::kStructCapacity : BlockCapacityFor(layout, 0));
             m_firstBlockCapacity = m_memberBlock->capacity;
+            m_ownBlockCapacity = 0;
         }
         else if (m_memberBlock->owned == 1)
         {
@@ -258,12 +259,13 @@ size_t QoObjectBase::OwnBlockBytes(int32_t capacity)
 
 void QoObjectBase::AdoptOwnMemberBlock(int32_t capacity)
 {
-    auto* block = reinterpret_cast<MemberBlock*>(reinterpret_cast<char*>(this) + kInstanceMemberBlockOffset);
+    MemberBlock* block = OwnBlock();
     block->first = 0;
     block->capacity = capacity;
     ResetOwnBlock(block);
     m_memberBlock = block;
     m_firstBlockCapacity = capacity;
+    m_ownBlockCapacity = capacity;
 }
 
 void QoObjectBase::FreeMemberBlocks(GCDeferredList* deferred, bool queue, bool keepFirst)
@@ -291,6 +293,7 @@ void QoObjectBase::FreeMemberBlocks(GCDeferredList* deferred, bool queue, bool k
     }
     m_memberBlock = own;
     m_firstBlockCapacity = own ? own->capacity : 0;
+    m_ownBlockCapacity = own && own->owned ? own->capacity : 0;
 }
 
 MemberMap* QoObjectBase::EnsureMap()

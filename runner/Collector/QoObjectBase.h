@@ -183,19 +183,26 @@ class QoObjectBase : public CInstanceBase
     // address is the instance's plus a constant, so the record is one load away; a struct's block is one more.
     RValue* PlacedMember(int32_t id, int32_t entry) const
     {
-        auto* own = reinterpret_cast<MemberBlock*>(const_cast<char*>(reinterpret_cast<const char*>(this)) +
-                                                   kInstanceMemberBlockOffset);
+        MemberBlock* own = OwnBlock();
         if (m_memberBlock == own) return EntryMember(own, id, entry);
         return m_memberBlock ? EntryMember(m_memberBlock, id, entry) : nullptr;
     }
     // The own member with this id when its record sits at `place` of the first member block (an entry's index there,
-    // as FirstBlockPlaceOf gives it), else null: one load from the object's line that holds the block's pointer and
-    // capacity, and one check of the id beside the record.
+    // as FirstBlockPlaceOf gives it), else null. When that block lies in the object's own storage (an instance's), the
+    // record's address is the object's plus a constant and the place: its load waits for nothing but the object's
+    // pointer, beside the check of the place against the block's capacity (in the object's line); elsewhere (a
+    // struct's block) the block's pointer comes first. Either way one check of the id beside the record confirms it.
     RValue* MemberAtPlace(int32_t id, int32_t place) const
     {
-        if (static_cast<uint32_t>(place) >= static_cast<uint32_t>(m_firstBlockCapacity)) return nullptr;
-        MemberBlock::Entry& e = m_memberBlock->entries()[place];
-        return e.id == id ? &e.value : nullptr;
+        const MemberBlock* block;
+        if (static_cast<uint32_t>(place) < static_cast<uint32_t>(m_ownBlockCapacity)) [[likely]]
+            block = OwnBlock();
+        else if (static_cast<uint32_t>(place) < static_cast<uint32_t>(m_firstBlockCapacity))
+            block = m_memberBlock;
+        else
+            return nullptr;
+        const MemberBlock::Entry& e = block->entries()[place];
+        return e.id == id ? const_cast<RValue*>(&e.value) : nullptr;
     }
     // The place of this member record in the first member block (see MemberAtPlace), or -1 when it lies elsewhere.
     int32_t FirstBlockPlaceOf(const RValue* record) const
@@ -311,8 +318,17 @@ class QoObjectBase : public CInstanceBase
     // The capacity of the first member block (0 without one), beside the pointer to it: a read at a known place of
     // that block needs nothing of the block's own header.
     int32_t m_firstBlockCapacity = 0;
+    // The same when the first member block is the one in the object's own storage (OwnBlock), else 0.
+    int32_t m_ownBlockCapacity = 0;
 
   protected:
+    // Where an instance's own member block lies (kInstanceMemberBlockOffset); only an object made with that room has
+    // one there.
+    MemberBlock* OwnBlock() const
+    {
+        return reinterpret_cast<MemberBlock*>(const_cast<char*>(reinterpret_cast<const char*>(this)) +
+                                              kInstanceMemberBlockOffset);
+    }
     // The layout a new member block follows (instances of game objects: their object's); null places in order.
     virtual MemberLayout* NewBlockLayout() { return nullptr; }
 

@@ -598,6 +598,50 @@ TEST_F(FacadeTest, ObjectsOfOneFamilyPlaceTheirSharedMembersAtOneEntry)
     EXPECT_EQ(1, fish->FindMember(swim_note.id())->val);
 }
 
+namespace
+{
+pwl::Var far_mark{"far_mark"};
+} // namespace
+
+// A handle keeps one place for every object it reads, the place where it last found its member in a first member
+// block: another object takes it only as far as its own block reaches. An instance made before its object's layout
+// grew has a smaller block than a later one and keeps the member in a block chained after it; a struct's block lies
+// outside its storage. Read and written turn about through one handle with the later instance (whose own block holds
+// the member at that place), each gives and takes its own record, and nothing past an object's storage is read (the
+// sanitizer build reports such a read).
+TEST_F(FacadeTest, AHandlesPlaceReachesOnlyAsFarAsEachObjectsBlock)
+{
+    CInstance* early = m_world.Create(Fish);
+    CInstance* late = nullptr;
+    for (CInstance** made : {&early, &late})
+    {
+        if (!*made) *made = m_world.Create(Fish);
+        for (int k = 0; k < 60; ++k)
+            (*made)->GetOrCreateMemberByName(("reach" + std::to_string(k)).c_str())->SetReal(k);
+    }
+    QoObjectBase* record = Struct_New();
+    pwl::Instance a{early}, b{late}, s{record};
+    a[far_mark] = 1;
+    b[far_mark] = 2;
+    s[far_mark] = 3;
+    ASSERT_TRUE(late->InOwnBlock(late->FindMember(far_mark.id())));
+    ASSERT_FALSE(early->InOwnBlock(early->FindMember(far_mark.id()))) << "past the early instance's first block";
+    for (int round = 0; round < 3; ++round)
+    {
+        EXPECT_EQ(2 + round, b[far_mark].get().real());
+        EXPECT_EQ(1 + round, a[far_mark].get().real());
+        EXPECT_EQ(2 + round, b[far_mark].get().real());
+        EXPECT_EQ(3 + round, s[far_mark].get().real());
+        b[far_mark] += 1;
+        a[far_mark] += 1;
+        EXPECT_EQ(3 + round, b[far_mark].get().real());
+        s[far_mark] += 1;
+    }
+    EXPECT_EQ(4, early->FindMember(far_mark.id())->val);
+    EXPECT_EQ(5, late->FindMember(far_mark.id())->val);
+    EXPECT_EQ(6, record->FindMember(far_mark.id())->val);
+}
+
 // A family's entries interleave the members of its objects in the order any of them first made them, but each
 // instance keeps its own object's members side by side, in the order its object took them: a Fish and a Shark that
 // make twenty members each, turn about, hold them in twenty neighbouring records of their own storage, at the
