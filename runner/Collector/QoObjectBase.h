@@ -5,7 +5,9 @@
 #include "Collector/MemberMap.h"
 #include "Value/RValue.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class QoObjectBase;
 class CWeakRef;
@@ -96,6 +98,8 @@ struct MemberBlock
     }
 };
 static_assert(sizeof(MemberBlock) % alignof(MemberBlock::Entry) == 0);
+static_assert(offsetof(MemberBlock::Entry, id) == offsetof(MemberBlock::Entry, value) + offsetof(RValue, kind) + 4,
+              "a member's id follows its value's kind word");
 
 // The root of script-visible objects: the optional fixed variable array and the two member lookups.
 class CInstanceBase
@@ -188,21 +192,22 @@ class QoObjectBase : public CInstanceBase
         return m_memberBlock ? EntryMember(m_memberBlock, id, entry) : nullptr;
     }
     // The own member with this id when its record sits at `place` of the first member block (an entry's index there,
-    // as FirstBlockPlaceOf gives it), else null. When that block lies in the object's own storage (an instance's), the
-    // record's address is the object's plus a constant and the place: its load waits for nothing but the object's
-    // pointer, beside the check of the place against the block's capacity (in the object's line); elsewhere (a
-    // struct's block) the block's pointer comes first. Either way one check of the id beside the record confirms it.
+    // as FirstBlockPlaceOf gives it), else null. One check of the id beside the record confirms it (EntryAtPlace).
     RValue* MemberAtPlace(int32_t id, int32_t place) const
     {
-        const MemberBlock* block;
-        if (static_cast<uint32_t>(place) < static_cast<uint32_t>(m_ownBlockCapacity)) [[likely]]
-            block = OwnBlock();
-        else if (static_cast<uint32_t>(place) < static_cast<uint32_t>(m_firstBlockCapacity))
-            block = m_memberBlock;
-        else
-            return nullptr;
-        const MemberBlock::Entry& e = block->entries()[place];
-        return e.id == id ? const_cast<RValue*>(&e.value) : nullptr;
+        const MemberBlock::Entry* e = EntryAtPlace(place);
+        return e && e->id == id ? const_cast<RValue*>(&e->value) : nullptr;
+    }
+    // MemberAtPlace for a member that holds a real: its record when it is there and holds one, else null. The id
+    // follows the value record's kind word, so one compare of the two words checks both.
+    const RValue* RealAtPlace(int32_t id, int32_t place) const
+    {
+        const MemberBlock::Entry* e = EntryAtPlace(place);
+        if (!e) return nullptr;
+        uint64_t kindAndId;
+        std::memcpy(&kindAndId, &e->value.kind, sizeof kindAndId);
+        return kindAndId == (uint64_t{static_cast<uint32_t>(id)} << 32 | KindWord(ValueKind::Real)) ? &e->value
+                                                                                                    : nullptr;
     }
     // The place of this member record in the first member block (see MemberAtPlace), or -1 when it lies elsewhere.
     int32_t FirstBlockPlaceOf(const RValue* record) const
@@ -322,6 +327,18 @@ class QoObjectBase : public CInstanceBase
     int32_t m_ownBlockCapacity = 0;
 
   protected:
+    // The entry at `place` of the first member block, or null past it. When that block lies in the object's own
+    // storage (an instance's), the entry's address is the object's plus a constant and the place: its load waits for
+    // nothing but the object's pointer, beside the check of the place against the block's capacity in the object's
+    // line; elsewhere (a struct's block) the block's pointer comes first.
+    const MemberBlock::Entry* EntryAtPlace(int32_t place) const
+    {
+        if (static_cast<uint32_t>(place) < static_cast<uint32_t>(m_ownBlockCapacity)) [[likely]]
+            return &OwnBlock()->entries()[place];
+        if (static_cast<uint32_t>(place) < static_cast<uint32_t>(m_firstBlockCapacity))
+            return &m_memberBlock->entries()[place];
+        return nullptr;
+    }
     // Where an instance's own member block lies (kInstanceMemberBlockOffset); only an object made with that room has
     // one there.
     MemberBlock* OwnBlock() const
