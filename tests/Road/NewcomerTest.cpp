@@ -1017,9 +1017,10 @@ class Newcomer : public Run
         }
         if (m_played >= 60 * kMinute) CheckTheHour();
     }
-    // The hour's goals: a catch a minute and something new in every ten minutes, the boat shop (level 8) within the
-    // hour, every quest met within fifteen minutes of its offer (those offered in the last quarter of an hour count
-    // once met or once their fifteen minutes have passed).
+    // The hour's goals: a catch a minute in every ten minutes, something new in every ten minutes (each span, and
+    // any ten minutes across the spans' edges), the boat shop (level 8) within the hour, every quest met within
+    // fifteen minutes of its offer (those offered in the last quarter of an hour count once met or once their
+    // fifteen minutes have passed).
     void CheckTheHour()
     {
         for (int32_t span = 0; span < Spans(); ++span)
@@ -1027,6 +1028,9 @@ class Newcomer : public Run
             EXPECT_GE(CatchesIn(span), 10) << "a catch a minute in minutes " << span * 10 << " to " << span * 10 + 10;
             EXPECT_GT(NewsIn(span), 0) << "something new in minutes " << span * 10 << " to " << span * 10 + 10;
         }
+        // Nor ten minutes without something new anywhere in the hour, across the spans' edges too.
+        EXPECT_LE(LongestWithoutNews(), kTenMinutes)
+            << "the longest stretch without anything new: " << LongestWithoutNews() / double(kSecond) << " s";
         EXPECT_GE(m_at[60].level, 8) << "the boat shop within the hour";
         for (const QuestSeen& q : m_questLog)
         {
