@@ -786,7 +786,10 @@ uint8_t* PushArgumentFast(uint32_t word, uint8_t* sp, const uint32_t* operand, V
 // pop.v.v into a local, with the operand: the common store of a local variable.
 uint8_t* PopLocalFast(uint32_t, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
-    RValue* value = reinterpret_cast<RValue*>(sp);
+    // Read as a copy: a stored element's value stands over its 4-byte index, off its 8-byte alignment.
+    RValue popped;
+    std::memcpy(static_cast<void*>(&popped), sp, 16);
+    RValue* value = &popped;
     sp += 16;
     // A number over a local that holds no reference: the write is a plain copy.
     if (e->locals && !VM_RefPopsIndex(*operand) && VM_IsPlainNumber(value))
@@ -1395,7 +1398,10 @@ uint8_t* PopDiscard(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec*
         return sp + 4;
     case VM_VALUE:
     {
-        RValue* v = reinterpret_cast<RValue*>(sp);
+        // A copy: the reorder form can leave a value 4 bytes off its alignment.
+        RValue popped;
+        std::memcpy(static_cast<void*>(&popped), sp, 16);
+        RValue* v = &popped;
         if (v->kind == kElementRef)
             ReleaseElementRef(v);
         else if (v->Is(ValueKind::Unset))

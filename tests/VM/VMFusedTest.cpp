@@ -20,7 +20,7 @@ class FusedTest : public ProgramTest
 {
   protected:
     // The bytes of the result of a run (a string compares by its text).
-    std::string Outcome(int32_t code, QoObjectBase* self, RValue argument, bool plain)
+    std::string Outcome(int32_t code, QoObjectBase* self, const RValue& argument, bool plain)
     {
         VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
         RValue a = argument;
@@ -213,13 +213,15 @@ TEST_F(FusedTest, AVariableReturnedAtOnce)
     ASSERT_EQ(Load(), "");
     RValue text;
     text.InitString("ab");
-    const RValue arguments[] = {RValue(2.5), RValue(-0.0), Int64(-9), Bool(true), text};
+    RValue arguments[] = {RValue(2.5), RValue(-0.0), Int64(-9), Bool(true), text};
     for (int32_t code : {argument, local, caller})
         for (const RValue& a : arguments)
         {
             SCOPED_TRACE(std::to_string(code) + " kind " + std::to_string(a.kind));
             EXPECT_EQ(Outcome(code, nullptr, a, false), Outcome(code, nullptr, a, true));
         }
+    for (RValue& a : arguments)
+        a.Free();
     text.Free();
     for (bool plain : {false, true})
     {

@@ -142,9 +142,9 @@ TEST_F(ValuesTest, ATextTimesANumberStopsAtTheRequestCap)
     VM_SetRequestCap(0);
     TearDown();
     SetUp();
-    v = RunOne("push.d 700000\npush.s \"abc\"\nmul.s.d\nconv.s.v\nret.v");
-    EXPECT_EQ(std::strlen(v.GetString()), 2100000u) << "without a cap every copy is kept";
-    v.Free();
+    RValue uncapped = RunOne("push.d 700000\npush.s \"abc\"\nmul.s.d\nconv.s.v\nret.v");
+    EXPECT_EQ(std::strlen(uncapped.GetString()), 2100000u) << "without a cap every copy is kept";
+    uncapped.Free();
 }
 
 // A text a two-operand instruction makes with a value operand is handed to the value it pushes, never copied with
