@@ -431,10 +431,26 @@ void Collision_RemoveInstance(CInstance* instance)
     CollisionList::Unlink(instance, &CInstance::m_collisionEventLink);
 }
 
+namespace
+{
+// The refresh of a moved instance's entry starts by reading the whole leaf that holds it (every entry's datum to find
+// it, then every rectangle for the leaf's cover): the leaf's lines are asked for while the box is worked out. The leaf
+// named may be one of an earlier tree (the refresh checks that); asking for it reads nothing.
+void PrefetchLeaf(const CInstance* i)
+{
+    const char* leaf = reinterpret_cast<const char*>(i->m_treeLeaf.leaf);
+    if (!leaf) return;
+    for (size_t at = 0; at < sizeof(RTreeNode); at += 64)
+        __builtin_prefetch(leaf + at);
+    __builtin_prefetch(leaf + sizeof(RTreeNode) - 1);
+}
+} // namespace
+
 void Collision_UpdateDirtyInstances()
 {
     while (CInstance* i = Collision_DirtyList.head)
     {
+        PrefetchLeaf(i);
         CollisionList::Unlink(i, &CInstance::m_collisionDirtyLink);
         if (i->m_instanceFlags & kNotLive) continue;
         if (CSkeletonInstance* skeleton = i->GetSkeletonInstance())
