@@ -5,6 +5,7 @@
 // are compared with stored ones; PW_WRITE_GOLDENS=1 writes them anew (look at them before committing).
 #include "Compat/CompatWorld.h"
 
+#include "Graphics/Graphics_Install.h"
 #include "Host/Clock/Clock.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
@@ -17,6 +18,7 @@
 #include "Texture/Texture_Blob.h"
 #include "compat/Compat.h"
 #include "support/Files.h"
+#include "support/PicturedFramesGpu.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,6 +33,8 @@ namespace
 
 // The calendar clock the tests set, in whole seconds.
 int64_t g_passUtc = 0;
+// The device of a run started on frames drawn only when read (StartWorld(true)), until that run ends.
+road_gpu::PicturedFramesGpu* g_pictured = nullptr;
 
 std::vector<uint8_t> LoadFile(const std::string& path)
 {
@@ -58,6 +62,7 @@ class LightingPass : public Run
     {
         Run::TearDown();
         Host::SetWallClock(nullptr);
+        g_pictured = nullptr;
     }
 
     static CInstance* First(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
@@ -126,16 +131,30 @@ class LightingPass : public Run
         return v;
     }
 
-    // The game from its data file, 30 frames into the world room.
-    bool StartWorld()
+    // The game from its data file, 30 frames into the world room. `pictured`: on a device that draws only the frames
+    // whose picture is read until g_pictured->DrawEveryFrame() (support/PicturedFramesGpu.h).
+    bool StartWorld(bool pictured = false)
     {
         RunTestDriver::Options options;
         options.folder = m_folder;
         options.windowed = true;
         options.ownDevice = true;
         std::string error;
+        if (pictured)
+            Graphics_SetDeviceWrap(
+                [](std::unique_ptr<Host::GpuDevice> opened) -> std::unique_ptr<Host::GpuDevice>
+                {
+                    auto device = std::make_unique<road_gpu::PicturedFramesGpu>(std::move(opened));
+                    g_pictured = device.get();
+                    return device;
+                });
         const bool started = Driver().Start(LoadFile(PW_DATA_WIN), options, error);
+        Graphics_SetDeviceWrap(nullptr);
         EXPECT_TRUE(started) << error;
+        if (pictured)
+        {
+            EXPECT_NE(g_pictured, nullptr) << "the run's device";
+        }
         if (!started) return false;
         const int32_t road = Room_Find("NewWorld");
         for (int32_t i = 0; i < 600 && Run_CurrentRoomIndex() != road; ++i)
@@ -247,10 +266,14 @@ TEST_F(LightingPass, ASteadyNightFrameAtTheShoreAllocatesNothing)
 
 // At dawn the fish that hid for the night come out one by one (1 in 300 a step). A steady frame of the first seconds
 // of the day, with a Mizifin still in its hide, allocates nothing either: its hide tells its lines once. The first
-// dawn of a game also makes what each fish keeps for its way home, once; the second dawn is measured.
+// dawn of a game also makes what each fish keeps for its way home, once; the second dawn is measured. The first night
+// and the hour of day after it are stepped without drawing on OpenGL (the software rasteriser took most of the test's
+// time); the second night and dawn draw every frame, so the measured frames draw on a device that has drawn their
+// scenes before (its first draws of a scene allocate).
 TEST_F(LightingPass, ASteadyFrameAtDawnAllocatesNothing)
 {
-    ASSERT_TRUE(StartWorld());
+    ASSERT_TRUE(StartWorld(true));
+    ASSERT_NE(g_pictured, nullptr);
     CInstance* keeper = First("Keeper");
     ASSERT_NE(keeper, nullptr);
     Set(keeper, "level", 16);
@@ -281,6 +304,7 @@ TEST_F(LightingPass, ASteadyFrameAtDawnAllocatesNothing)
             Frames(1);
     };
     nightAndDawn("2026-03-10T23:59:45Z", 60 * 60);
+    g_pictured->DrawEveryFrame();
     nightAndDawn("2026-03-11T00:59:45Z", 10);
     ASSERT_TRUE(any(mizifin, [](CInstance* m) { return Get(m, "state").real() == 10; })) << "a Mizifin still hides";
     const int64_t before = MemoryManager_GetAllocationCount();

@@ -1,6 +1,6 @@
 // The play-backs' device that draws only the frames whose picture is read, over the recording null device: what the
-// device underneath gets, in which order, for a frame nobody reads, a frame read after it ended and one read in its
-// middle.
+// device underneath gets, in which order, for a frame nobody reads, a frame read after it ended, one read in its
+// middle and the frames after it is told to draw every frame.
 #include "support/PicturedFramesGpu.h"
 
 #include "Host/Gpu/null/NullGpu.h"
@@ -108,6 +108,25 @@ TEST_F(PicturedFramesGpuTest, AReadInTheMiddleOfAFrameDrawsTheRestOfItAsItComes)
     DrawFrame(3);
     m_gpu->BeginFrame();
     EXPECT_EQ(m_null->Count().draws, 1);
+}
+
+TEST_F(PicturedFramesGpuTest, FromDrawEveryFrameOnEachCallIsSentAsItComesDrawsAndAll)
+{
+    DrawFrame(1);
+    m_gpu->DrawEveryFrame();
+    EXPECT_EQ(Ops(), (std::vector<Op>{Op::WriteBuffer, Op::BindTexture})) << "the frame before, unread: no draw";
+    EXPECT_EQ(m_null->Count().draws, 0);
+    m_null->ClearCalls();
+    DrawFrame(2);
+    EXPECT_EQ(Ops(), (std::vector<Op>{Op::WriteBuffer, Op::BindTexture, Op::Clear, Op::Draw}))
+        << "with no read and no next frame";
+    EXPECT_EQ(m_null->FindBuffer(m_buffer)->bytes, std::vector<uint8_t>(16, 2));
+    EXPECT_EQ(m_null->Count().draws, 1);
+    EXPECT_EQ(m_null->Count().presents, 1);
+    DrawFrame(3);
+    EXPECT_EQ(m_null->Count().draws, 2);
+    EXPECT_EQ(m_gpu->FramesBegun(), 3);
+    EXPECT_EQ(m_gpu->FramesDrawn(), 2);
 }
 
 TEST_F(PicturedFramesGpuTest, AWriteOutsideItsBufferFailsAtOnceAndIsNeverSent)

@@ -29,14 +29,26 @@ class PicturedFramesGpu final : public Host::GpuDevice
     // Frames begun, and those sent with their draws.
     int64_t FramesBegun() const { return m_framesBegun; }
     int64_t FramesDrawn() const { return m_framesDrawn; }
+    // From the next frame on, every call goes to the device as it comes, draws and all, as on the device alone (for a
+    // check of what the drawing frames themselves do, after frames nobody looks at). Called between frames: the frame
+    // before is over and nobody read it.
+    void DrawEveryFrame()
+    {
+        Send(false);
+        m_live = true;
+        m_always = true;
+    }
 
     std::string_view Name() const override { return m_device->Name(); }
     Host::GpuCaps Caps() const override { return m_device->Caps(); }
     bool BeginFrame() override
     {
         // The frame before is over and nobody read it: its draws are dropped.
-        Send(false);
-        m_live = false;
+        if (!m_always)
+        {
+            Send(false);
+            m_live = false;
+        }
         ++m_framesBegun;
         Keep({Op::BeginFrame});
         return true;
@@ -265,6 +277,13 @@ class PicturedFramesGpu final : public Host::GpuDevice
     // Sends the call at once while someone looks at this frame, else keeps it (with a copy of its data).
     void Keep(Call c, const void* data = nullptr, size_t bytes = 0)
     {
+        if (m_always)
+        {
+            // Straight through, with no copy kept.
+            if (c.op == Op::BeginFrame) ++m_framesDrawn;
+            Issue(c, data, bytes, true);
+            return;
+        }
         if (bytes)
         {
             c.at = m_data.size();
@@ -279,82 +298,87 @@ class PicturedFramesGpu final : public Host::GpuDevice
     // Sends the calls kept back in their order; without `draw` the draws, clears and presents are left out.
     void Send(bool draw)
     {
-        Host::GpuDevice& d = *m_device;
         bool drewFrame = false;
         for (const Call& c : m_calls)
         {
-            const void* data = m_data.data() + c.at;
-            switch (c.op)
-            {
-            case Op::BeginFrame:
-                d.BeginFrame();
-                drewFrame = draw;
-                break;
-            case Op::EndFrame:
-                if (draw) d.EndFrame(c.a != 0);
-                break;
-            case Op::WriteBuffer:
-                d.WriteBuffer(c.id, size_t(c.a), data, c.bytes, Host::GpuWrite(c.b));
-                break;
-            case Op::DestroyBuffer:
-                d.DestroyBuffer(c.id);
-                break;
-            case Op::BindUniformBuffer:
-                d.BindUniformBuffer(int32_t(c.a), c.id);
-                break;
-            case Op::WriteTexture:
-                d.WriteTexture(c.id, int32_t(c.a), c.rect, data);
-                break;
-            case Op::GenerateMipmaps:
-                d.GenerateMipmaps(c.id);
-                break;
-            case Op::DestroyTexture:
-                d.DestroyTexture(c.id);
-                break;
-            case Op::BindTexture:
-                d.BindTexture(int32_t(c.a), c.id);
-                break;
-            case Op::SetSampler:
-                d.SetSampler(int32_t(c.a), c.sampler);
-                break;
-            case Op::SetRenderTargets:
-                d.SetRenderTargets({c.targets, size_t(c.a)}, c.id);
-                break;
-            case Op::SetViewport:
-                d.SetViewport(c.rect, c.f[0], c.f[1]);
-                break;
-            case Op::SetScissor:
-                d.SetScissor(c.rect);
-                break;
-            case Op::SetPipelineState:
-                d.SetPipelineState(c.pipeline);
-                break;
-            case Op::Clear:
-                if (draw) d.Clear(uint32_t(c.a), c.f, c.depth, int32_t(c.b));
-                break;
-            case Op::CoverColour:
-                if (draw) d.CoverColour();
-                break;
-            case Op::DestroyProgram:
-                d.DestroyProgram(c.id);
-                break;
-            case Op::UseProgram:
-                d.UseProgram(c.id);
-                break;
-            case Op::SetProgramUniforms:
-                d.SetProgramUniforms(c.id, data, c.bytes);
-                break;
-            case Op::DestroyVertexLayout:
-                d.DestroyVertexLayout(c.id);
-                break;
-            case Op::Draw:
-                if (draw) d.Draw(Host::GpuPrimitive(c.a), Host::GpuId(c.b), c.id, uint32_t(c.c), uint32_t(c.d));
-                break;
-            }
+            drewFrame |= draw && c.op == Op::BeginFrame;
+            Issue(c, m_data.data() + c.at, c.bytes, draw);
         }
         if (drewFrame) ++m_framesDrawn;
         m_calls.clear();
         m_data.clear();
+    }
+
+    // One call to the device, its data at `data`; without `draw` a draw, clear or present is left out.
+    void Issue(const Call& c, const void* data, size_t bytes, bool draw)
+    {
+        Host::GpuDevice& d = *m_device;
+        switch (c.op)
+        {
+        case Op::BeginFrame:
+            d.BeginFrame();
+            break;
+        case Op::EndFrame:
+            if (draw) d.EndFrame(c.a != 0);
+            break;
+        case Op::WriteBuffer:
+            d.WriteBuffer(c.id, size_t(c.a), data, bytes, Host::GpuWrite(c.b));
+            break;
+        case Op::DestroyBuffer:
+            d.DestroyBuffer(c.id);
+            break;
+        case Op::BindUniformBuffer:
+            d.BindUniformBuffer(int32_t(c.a), c.id);
+            break;
+        case Op::WriteTexture:
+            d.WriteTexture(c.id, int32_t(c.a), c.rect, data);
+            break;
+        case Op::GenerateMipmaps:
+            d.GenerateMipmaps(c.id);
+            break;
+        case Op::DestroyTexture:
+            d.DestroyTexture(c.id);
+            break;
+        case Op::BindTexture:
+            d.BindTexture(int32_t(c.a), c.id);
+            break;
+        case Op::SetSampler:
+            d.SetSampler(int32_t(c.a), c.sampler);
+            break;
+        case Op::SetRenderTargets:
+            d.SetRenderTargets({c.targets, size_t(c.a)}, c.id);
+            break;
+        case Op::SetViewport:
+            d.SetViewport(c.rect, c.f[0], c.f[1]);
+            break;
+        case Op::SetScissor:
+            d.SetScissor(c.rect);
+            break;
+        case Op::SetPipelineState:
+            d.SetPipelineState(c.pipeline);
+            break;
+        case Op::Clear:
+            if (draw) d.Clear(uint32_t(c.a), c.f, c.depth, int32_t(c.b));
+            break;
+        case Op::CoverColour:
+            if (draw) d.CoverColour();
+            break;
+        case Op::DestroyProgram:
+            d.DestroyProgram(c.id);
+            break;
+        case Op::UseProgram:
+            d.UseProgram(c.id);
+            break;
+        case Op::SetProgramUniforms:
+            d.SetProgramUniforms(c.id, data, bytes);
+            break;
+        case Op::DestroyVertexLayout:
+            d.DestroyVertexLayout(c.id);
+            break;
+        case Op::Draw:
+            if (draw) d.Draw(Host::GpuPrimitive(c.a), Host::GpuId(c.b), c.id, uint32_t(c.c), uint32_t(c.d));
+            break;
+        }
     }
 
     std::unique_ptr<Host::GpuDevice> m_device;
@@ -363,6 +387,8 @@ class PicturedFramesGpu final : public Host::GpuDevice
     // Calls go to the device as they come: before the first frame (the start-up), and after a read-back until the next
     // frame begins.
     bool m_live = true;
+    // Every call sent as it comes from now on (DrawEveryFrame).
+    bool m_always = false;
     std::unordered_map<Host::GpuId, size_t> m_bufferSizes;
     std::unordered_map<Host::GpuId, size_t> m_texelBytes;
     int64_t m_framesBegun = 0, m_framesDrawn = 0;
