@@ -132,8 +132,8 @@ void Step(int32_t mode)
     VMExec* e = g_pCurrentVMExec;
     if (e)
     {
-        g_DebugStep.source = e->source;
-        g_DebugStep.line = Code_SourceLineAt(e->debugBuffer, e->current, e->source);
+        g_DebugStep.source = VM_RunSource(e);
+        g_DebugStep.line = Code_SourceLineAt(VM_RunLineTable(e), e->current, VM_RunSource(e));
         g_DebugStep.depth = Debug_CallDepth(e);
     }
     else

@@ -107,15 +107,15 @@ bool Error_CodeLocation(ErrorCodeLocation& out)
     const VMExec* e = g_pCurrentVMExec;
     if (!e) return false;
     out = ErrorCodeLocation{};
-    out.name = e->name;
-    if (e->debugBuffer)
+    out.name = VM_RunName(e);
+    if (VM_RunLineTable(e))
     {
-        const int32_t line = Code_SourceLineAt(e->debugBuffer, e->current, e->source);
+        const int32_t line = Code_SourceLineAt(VM_RunLineTable(e), e->current, VM_RunSource(e));
         if (line >= 0)
         {
             out.hasLineTable = true;
             out.line = line;
-            out.sourceLine = SourceLineText(e->source, line);
+            out.sourceLine = SourceLineText(VM_RunSource(e), line);
         }
     }
     return true;

@@ -120,11 +120,12 @@ bool Debug_ShouldBreak(VMExec* e)
     bool stop = false;
     if (g_DebugStep.mode != -1)
     {
-        int32_t line = g_VMDebugger.sourceLineAt(e->debugBuffer, e->current, e->source);
+        const char* source = VM_RunSource(e);
+        int32_t line = g_VMDebugger.sourceLineAt(VM_RunLineTable(e), e->current, source);
         int32_t depth = Debug_CallDepth(e);
-        const bool moved = e->source && (e->source != g_DebugStep.source || line != g_DebugStep.line);
+        const bool moved = source && (source != g_DebugStep.source || line != g_DebugStep.line);
         stop = moved && (g_DebugStep.mode == 0 || (g_DebugStep.mode == 1 && depth <= g_DebugStep.depth) ||
-                         (g_DebugStep.mode == 2 && depth <= g_DebugStep.depth && e->source != g_DebugStep.source));
+                         (g_DebugStep.mode == 2 && depth <= g_DebugStep.depth && source != g_DebugStep.source));
     }
     else
         stop = g_DebugStep.pause;
@@ -163,7 +164,7 @@ uint8_t* Debug_BreakInstruction(uint32_t, uint8_t* sp, VMExec* e)
     const int32_t n = e->positions[at / 4];
     e->nextHandler = n + 1;
     g_pCurrentVMExec = e;
-    VMHandler handler = e->plain[n];
+    VMHandler handler = VM_PlainHandlers(e)[n];
     sp = handler(word, sp, &e->words[at / 4 + 1], e);
     Debug_ArmBreakpoints();
     return sp;

@@ -142,14 +142,10 @@ void FreeLocals(QoObjectBase* locals)
     VMBuffer* buffer = code->m_pVM;
     e->code = code;
     e->buffer = buffer;
-    e->debugBuffer = code->m_pVMDebugInfo;
-    e->source = code->m_source;
-    e->name = code->m_name;
     e->words = buffer->m_code;
     e->auxPosition = 0;
     buffer->Register(code->m_name, code->m_startOffsetOrIsScript);
     e->handlers = buffer->m_handlers;
-    e->plain = buffer->m_plainHandlers;
     e->positions = buffer->m_positions;
     e->size = buffer->m_handlers ? buffer->m_blockSize : 0;
     e->position = code->m_startOffsetOrIsScript;
@@ -246,7 +242,7 @@ template <bool PLAIN> uint8_t* FastLoop(VMExec* e, uint8_t* sp)
         const int32_t next = at + int32_t(VM_InstructionSize(word));
         e->position = next;
         e->nextHandler = index + 1;
-        VMHandler handler = (PLAIN ? e->plain : e->handlers)[index];
+        VMHandler handler = (PLAIN ? VM_PlainHandlers(e) : e->handlers)[index];
         if constexpr (!PLAIN) e->chain = VM_CHAIN_LIMIT;
         sp = handler(word, sp, at32 + 1, e);
         if (g_ExceptionUnwinding || e->halt || g_VMBudget >= 0) [[unlikely]]
@@ -280,8 +276,12 @@ uint8_t* DebugLoop(VMExec* e, uint8_t* sp)
         const int32_t at = e->position;
         e->current = at;
         uint32_t word = e->words[at / 4];
-        VMHandler handler = e->plain[e->positions[at / 4]];
-        if (g_VMTraceInstructions) g_DebugConsole->Output("%s %06x %08x\n", e->name ? e->name : "", at, word);
+        VMHandler handler = VM_PlainHandlers(e)[e->positions[at / 4]];
+        if (g_VMTraceInstructions)
+        {
+            const char* name = VM_RunName(e);
+            g_DebugConsole->Output("%s %06x %08x\n", name ? name : "", at, word);
+        }
         if (Debug_ShouldBreak(e))
         {
             word = VM_STEP_BREAK_WORD;
@@ -436,7 +436,7 @@ void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* r
     if (e.outer) e.outer->inner = &e;
     g_pCurrentVMExec = &e;
     EnterCode(&e, code);
-    if (g_CodeListing) g_VMDebugger.disassemble(e.name, e.words, e.size);
+    if (g_CodeListing) g_VMDebugger.disassemble(VM_RunName(&e), e.words, e.size);
 
     bool madeLocals = false;
     if (!locals && (code->m_flags & 4))
@@ -518,7 +518,7 @@ int VM_RunMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, CScrip
 
 uint8_t* VM_GrowStackNow(uint8_t* sp, VMExec* e)
 {
-    if (int64_t(e->stackSize) + kGrowth > VM_STACK_LIMIT) StackOverflow(e->name);
+    if (int64_t(e->stackSize) + kGrowth > VM_STACK_LIMIT) StackOverflow(VM_RunName(e));
     const int32_t newSize = e->stackSize + kGrowth;
     uint8_t* block = new uint8_t[size_t(newSize)]();
     std::memcpy(block + kGrowth, e->stack, size_t(e->stackSize));
@@ -647,8 +647,9 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
     VMFrame* f = e->frame;
     if (f->guard != VM_FRAME_GUARD) [[unlikely]]
     {
-        Error_Fatal(e, "interpreter stack corrupt in %s", e->name ? e->name : "<unknown>");
-        StackOverflow(e->name);
+        const char* name = VM_RunName(e);
+        Error_Fatal(e, "interpreter stack corrupt in %s", name ? name : "<unknown>");
+        StackOverflow(name);
     }
     --e->depth;
     if (g_ProfilerOn) [[unlikely]]
@@ -667,16 +668,12 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
     e->other = f->other;
     e->code = code;
     e->buffer = buffer;
-    e->debugBuffer = code->m_pVMDebugInfo;
-    e->source = code->m_source;
-    e->name = code->m_name;
     e->auxPosition = f->auxPosition;
     e->frame = reinterpret_cast<VMFrame*>(AtDistance(e, f->callerRecord));
     e->words = buffer->m_code;
     e->locals = f->locals;
     e->localsGiven = f->localsGiven;
     e->handlers = buffer->m_handlers;
-    e->plain = buffer->m_plainHandlers;
     e->positions = buffer->m_positions;
     e->size = buffer->m_blockSize;
     e->position = f->returnPosition;
@@ -690,6 +687,21 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
     e->argc = f->argc;
     Array_SetCurrentOwner(e->self);
     return reinterpret_cast<uint8_t*>(calleeArgs) + 16 * calleeArgc;
+}
+
+const char* VM_RunName(const VMExec* e)
+{
+    return e->code ? e->code->m_name : nullptr;
+}
+
+const char* VM_RunSource(const VMExec* e)
+{
+    return e->code ? e->code->m_source : nullptr;
+}
+
+VMBuffer* VM_RunLineTable(const VMExec* e)
+{
+    return e->code ? e->code->m_pVMDebugInfo : nullptr;
 }
 
 // ---- Exceptions ----
@@ -761,7 +773,7 @@ void VM_TryHook(int32_t catchOffset, int32_t finallyOffset)
     if (!VM_IsTryTarget(e->words, catchOffset) || !VM_IsTryTarget(e->words, finallyOffset))
     {
         Error_Fatal(e, "try handlers %d / %d of %s were not checked", catchOffset, finallyOffset,
-                    e->name ? e->name : "<unnamed>");
+                    VM_RunName(e) ? VM_RunName(e) : "<unnamed>");
         return;
     }
     auto* t = new VMTryRecord();
@@ -870,7 +882,7 @@ bool VM_CodeLocation(const char** name, int32_t* position)
 {
     VMExec* e = g_pCurrentVMExec;
     if (!e) return false;
-    if (name) *name = e->name;
+    if (name) *name = VM_RunName(e);
     if (position) *position = e->current;
     return true;
 }

@@ -62,38 +62,37 @@ static_assert(sizeof(VMFrame) % 16 == 0, "frame records keep the stack's value s
 // The with record on the stack (the iterator of the with statement).
 inline constexpr uint32_t VM_WITH_RECORD_SIZE = 32;
 
-// One run of VM_ExecCode (on the native stack of that call).
-struct VMExec
+// One run of VM_ExecCode (on the native stack of that call). On cache lines of its own: every instruction reads and
+// writes it, and where it fell across lines moved a benchmark of short runs by a fifth.
+struct alignas(64) VMExec
 {
-    VMExec* inner = nullptr;
-    VMExec* outer = nullptr;
-    uint8_t* stack = nullptr; // block start; the stack grows down from stack + stackSize
-    int32_t stackSize = 0;
-    int32_t localsGiven = 0;
-    QoObjectBase* locals = nullptr;
-    QoObjectBase* self = nullptr;
-    QoObjectBase* other = nullptr;
-    CCode* code = nullptr;
-    RValue* args = nullptr; // the running call's arguments (contiguous)
-    int32_t argc = 0;
-    const uint32_t* words = nullptr;
-    VMFrame* frame = nullptr;
-    VMBuffer* buffer = nullptr;
-    VMBuffer* debugBuffer = nullptr;
-    const char* source = nullptr;
-    const char* name = nullptr;
-    int32_t auxPosition = 0;
+    // What the run loop and the handlers read and write on every instruction (the first cache line).
     int32_t position = 0;
     int32_t nextHandler = 0;
-    int32_t depth = 0;
-    int32_t size = 0;
     int32_t current = 0;
-    VMHandler* handlers = nullptr;
-    VMHandler* plain = nullptr; // the handlers without fused forms
-    int32_t* positions = nullptr;
+    int32_t size = 0;
     // How many more instructions fused steps may still run at once, one after another, before the run loop takes
     // over again (see VM_RunNextNow); the loop sets it before each instruction.
     int32_t chain = 0;
+    int32_t argc = 0;
+    const uint32_t* words = nullptr;
+    VMHandler* handlers = nullptr;
+    int32_t* positions = nullptr;
+    RValue* args = nullptr; // the running call's arguments (contiguous)
+    QoObjectBase* self = nullptr;
+    // What a call and a return change besides.
+    QoObjectBase* other = nullptr;
+    QoObjectBase* locals = nullptr;
+    VMFrame* frame = nullptr;
+    CCode* code = nullptr;      // the running code: its name, source and line table are read from it
+    VMBuffer* buffer = nullptr; // the running code's words and decoded tables (the plain handlers read from it)
+    int32_t auxPosition = 0;
+    int32_t depth = 0;
+    int32_t localsGiven = 0;
+    int32_t stackSize = 0;
+    uint8_t* stack = nullptr; // block start; the stack grows down from stack + stackSize
+    VMExec* inner = nullptr;
+    VMExec* outer = nullptr;
     bool debugLoop = false;
     bool stopped = false; // ended by exit, or halted: no result
     // Halted before its end: 1 between instructions (by the instruction budget; haltPosition is where it would have
@@ -101,6 +100,16 @@ struct VMExec
     int8_t halt = 0;
     int32_t haltPosition = 0;
 };
+
+// What a run reads of its running code only where it reports or steps (a call and a return swap the code alone): the
+// code's name, source text and line table (null without a code), and the handlers without fused forms.
+const char* VM_RunName(const VMExec* exec);
+const char* VM_RunSource(const VMExec* exec);
+VMBuffer* VM_RunLineTable(const VMExec* exec);
+inline VMHandler* VM_PlainHandlers(const VMExec* exec)
+{
+    return exec->buffer->m_plainHandlers;
+}
 
 // The innermost run (null outside the interpreter).
 extern VMExec* g_pCurrentVMExec;

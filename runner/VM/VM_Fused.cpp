@@ -101,7 +101,7 @@ template <Source SOURCE> [[gnu::always_inline]] inline RValue* NumberSource(cons
 // The plain handler of the instruction now running (the first of a run whose guard failed).
 uint8_t* RunPlain(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
-    return e->plain[e->nextHandler - 1](word, sp, operand, e);
+    return VM_PlainHandlers(e)[e->nextHandler - 1](word, sp, operand, e);
 }
 
 // push.e k, or pushi k: the int32 k from the instruction's field.
@@ -710,8 +710,10 @@ bool ReadCountingLoop(const uint32_t* code, int32_t at, int32_t size, CountingLo
     return false;
 }
 
-// The numbers of a counting loop's variables, where they are (false when one is not there or holds no number).
-bool BindLoop(CountingLoop& loop, VMExec* e, RValue** slots, double* r)
+// The numbers of a counting loop's variables, where they are (false when one is not there or holds no number). Out of
+// line: it runs once a loop, and inlined it made the header's code before the rounds as long as the run state's
+// layout made it, which moved the rounds within their cache lines (a twentieth of the loop's time).
+[[gnu::noinline]] bool BindLoop(CountingLoop& loop, VMExec* e, RValue** slots, double* r)
 {
     for (size_t i = 0; i < loop.variables.size(); ++i)
     {

@@ -14,6 +14,7 @@
 #include "Run/Run_EventNames.h"
 #include "Debug/Debug_Link.h"
 #include "VM/VM_Exec.h"
+#include "VM/VM_CodeObject.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
@@ -140,10 +141,12 @@ TEST_F(ErrorReportTest, InterpretedCodeAddsItsLineAndCompiledFramesGiveTheStack)
     table.m_code = reinterpret_cast<uint32_t*>(s_pairs);
     table.m_size = sizeof s_pairs;
     VMBuffer* s_table = &table;
+    CCode code(0, 0);
+    code.m_name = "pwl_Object_oFish_Step_2";
+    code.m_source = "var y = 1;\r\nvar x;\nx = y;\nexit;";
+    code.m_pVMDebugInfo = s_table;
     VMExec run;
-    run.name = "pwl_Object_oFish_Step_2";
-    run.source = "var y = 1;\r\nvar x;\nx = y;\nexit;";
-    run.debugBuffer = s_table;
+    run.code = &code;
     run.current = 24;
     g_pCurrentVMExec = &run;
     ErrorTextParts parts;
@@ -165,11 +168,11 @@ TEST_F(ErrorReportTest, InterpretedCodeAddsItsLineAndCompiledFramesGiveTheStack)
     EXPECT_EQ(parts.stack, (std::vector<std::string>{"pwl_Script_scr_cast (line 5)", "pwl_Object_oFish_Step_2"}));
 
     // Without a line table (or a line for the position) only the context's name is given.
-    run.name = "scr_probe";
+    code.m_name = "scr_probe";
     run.current = 8;
     EXPECT_EQ(Error_BuildText("boom", &parts),
               "ERROR in\naction number 1\nof  Step Event0\nfor object oFish:\n\n\nboom\nat scr_probe\n");
-    run.debugBuffer = nullptr;
+    code.m_pVMDebugInfo = nullptr;
     run.current = 24;
     EXPECT_EQ(Error_BuildText("boom", &parts),
               "ERROR in\naction number 1\nof  Step Event0\nfor object oFish:\n\n\nboom\nat scr_probe\n");

@@ -42,7 +42,7 @@ class DebugTest : public ProgramTest
         {
             ++g_debugger->waits;
             VMExec* e = g_pCurrentVMExec;
-            g_debugger->stops.push_back({e && e->name ? e->name : "", e ? e->current : -1});
+            g_debugger->stops.push_back({e && VM_RunName(e) ? VM_RunName(e) : "", e ? e->current : -1});
         };
         Debug_ResetBreakpoints();
         g_DebugStep = DebugStepState{};

@@ -8,6 +8,7 @@
 #include "support/InstanceWorld.h"
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "VM/VM_Exception.h"
@@ -510,6 +511,51 @@ TEST_F(RunTest, BadReferenceSwitchAndInstructionTrace)
     g_VMTraceInstructions = false;
     EXPECT_EQ(std::count(lines.text.begin(), lines.text.end(), '\n'), 5) << lines.text;
     EXPECT_EQ(lines.text.rfind("sum 000000 ", 0), 0u) << lines.text;
+}
+
+// A call and its return swap the running code: the trace and an error's report name the callee while it runs and
+// the caller again once it returned, also after a return from two calls deep and after one that ran off its end.
+TEST_F(RunTest, TheTraceAndErrorsNameTheCodeRunningAcrossCallsAndReturns)
+{
+    Script("inner", "push.v arg.argument0\nret.v", 1);
+    Script("outer", "push.v arg.argument0\ncall.i inner 1\nret.v", 1);
+    Script("silent", "push.e 1\npopz.i\n");
+    const int32_t main = Code("main", "push.e 1\nconv.i.v\ncall.i outer 1\npopz.v\ncall.i silent 0\npopz.v\n"
+                                      "push.d 0\nconv.d.v\npush.d 5\nconv.d.v\ncall.i array_get 2\nret.v");
+    Script("calls_failing", "call.i failing_script 0\nret.v");
+    Script("failing_script", "push.d 0\nconv.d.v\npush.d 5\nconv.d.v\ncall.i array_get 2\nret.v");
+    const int32_t viaScript = Code("via_script", "call.i calls_failing 0\npopz.v\npush.e 7\nconv.i.v\nret.v");
+    ASSERT_EQ(Load(), "");
+
+    static std::vector<std::string> s_at;
+    s_at.clear();
+    auto previous = Error_SetHandler(
+        [](const char* message)
+        {
+            const std::string text = Error_BuildText(message, nullptr);
+            s_at.push_back(text.substr(text.rfind("\nat ") + 4));
+        });
+    ConsoleLines lines;
+    g_VMTraceInstructions = true;
+    {
+        DebugConsoleScope scope(lines);
+        Run(main);
+    }
+    g_VMTraceInstructions = false;
+    // The names of the traced instructions, one entry for each run of the same name.
+    std::vector<std::string> names;
+    std::istringstream in(lines.text);
+    for (std::string line; std::getline(in, line);)
+    {
+        const std::string name = line.substr(0, line.find(' '));
+        if (names.empty() || names.back() != name) names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"main", "pwl_Script_outer", "pwl_Script_inner", "pwl_Script_outer",
+                                               "main", "pwl_Script_silent", "main"}))
+        << lines.text;
+    Run(viaScript);
+    Error_SetHandler(previous);
+    EXPECT_EQ(s_at, (std::vector<std::string>{"main\n", "pwl_Script_failing_script\n"}));
 }
 
 namespace
