@@ -455,7 +455,9 @@ class SeaWatch : public NewGame
 // steps.
 void SeaWatch::Watch(const ::world_test::Watch& watch)
 {
-    Driver().Clock().Advance(watch.startMicroseconds);
+    // PW_SEA_SEED starts the watch at another microsecond: another seed, another game a player could meet.
+    const char* seed = std::getenv("PW_SEA_SEED");
+    Driver().Clock().Advance(seed ? std::atoll(seed) : watch.startMicroseconds);
     m_clock = watch.clock;
     m_frames = 0;
     ASSERT_TRUE(StartAsAPlayer(watch.clock, watch.slot));
