@@ -31,7 +31,7 @@ const char* const kDunkanPicture = "giants-dunkan-cracked.png";
 const char* const kDragonPicture = "giants-dragon-hooked.png";
 constexpr int32_t kMaxFrames = 3000;
 constexpr int kSeaX = 700, kSeaY = 560;
-constexpr double kInWater = 2, kHooked = 3;
+constexpr double kLunging = 1, kInWater = 2, kHooked = 3;
 // The rod tip stands about this far ahead of the Keeper on the boat: the slot leaves the boat with the tip right above
 // the Dunkan's first home.
 constexpr double kTipAhead = 70;
@@ -134,7 +134,10 @@ class GiantsPlayThrough : public road_game::RoadPlayBack
         for (int32_t n = 0; n < most && !done() && Driver().Running(); ++n)
         {
             const double depth = Number("Dunkan", "y");
-            const bool reel = Number("Lure", "state") == kInWater && Number("Lure", "y") > depth + 10;
+            // A giant lunging after the sinking lure takes it (and a bomb goes off): the player reels while one
+            // is on its way, so that it takes the lure well above the Dunkan, out of the blast's reach of it.
+            const bool giantComing = Number("Dragon", "state") == kLunging && Number("Lure", "y") > depth - 500;
+            const bool reel = Number("Lure", "state") == kInWater && (Number("Lure", "y") > depth + 10 || giantComing);
             if (reel != reeling) road_game::PushButton(reel, kSeaX, kSeaY);
             reeling = reel;
             Frame();

@@ -117,8 +117,8 @@ const char* const kSizzerSlot =
     "[Upgrades]\nupg50=16\n";
 // The depth the lure is held at: the young's, about their parent.
 constexpr double kSizzerDepth = 3000;
-// Casts at most: the Sizzer or another fish may take the bait before a young is hooked.
-constexpr int32_t kSizzerCasts = 4, kSizzerFrames = 6000;
+// Casts at most: the Sizzer or another fish may take the bait before a young is hooked, cast after cast.
+constexpr int32_t kSizzerCasts = 8, kSizzerFrames = 12000;
 constexpr double kSnapped = -2;
 
 class SizzerPlayThrough : public road_game::RoadPlayBack
