@@ -222,6 +222,8 @@ const char* const kDezavavoSlot =
 // The depth the lure is held at: just under the top of the Dezavavo's lap, among the small tropic fish.
 constexpr double kDezavavoDepth = 2830;
 constexpr int32_t kDezavavoCasts = 6, kDezavavoFrames = 12000;
+// How long the player holds the key that sails the boat back after a cast whose bait was taken.
+constexpr int32_t kSailBack = 20;
 constexpr double kCaught = 4, kDead = 6;
 // The player stops reeling the Dezavavo while a fish that could take it swims this near the lure, and reels on once
 // it is past the second distance.
@@ -296,10 +298,20 @@ class DezavavoPlayThrough : public road_game::RoadPlayBack
                           kDezavavoFrames - m_roadFrames, kSeaX, kSeaY);
             std::printf("cast %d: road frame %d, bait %g, fish %g\n", cast, m_roadFrames, Number("Lure", "size"),
                         Number("Lure", "fish"));
+            const bool stolen = Number("Lure", "size") < 0;
             if (m_dezavavoAt && !m_landedAt) ReelWarily(dezavavo);
             ReelIn(kSeaX, kSeaY, 2400);
             SwingTheCatchIn(kSeaX, kSeaY);
             RunUntil([] { return false; }, 30);
+            // Bait taken where the lure hangs: before the next cast the player sails back a little along the
+            // Dezavavo's lap (the boat lies towards its right end), away from the fish that took it.
+            if (stolen && !m_landedAt)
+            {
+                PushKey(true, SDLK_a);
+                RunUntil([] { return false; }, kSailBack);
+                PushKey(false, SDLK_a);
+                RunUntil([] { return std::abs(Number("Keeper", "hspeed")) < 0.05; }, 600);
+            }
         }
     }
 
