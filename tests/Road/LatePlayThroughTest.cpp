@@ -42,7 +42,9 @@ constexpr double kInWater = 2, kHooked = 3, kOnPath = 0, kSpecial = 7;
 // The blast wakes it: it leaves its sleep for its escape marker on path 36 and swims off along it.
 const std::string kBombRecording = std::string(PW_ROAD_DATA_DIR) + "/late-bonefish.rec";
 const char* const kBlastPicture = "late-bonefish.png";
-constexpr int32_t kBombFrames = 2600;
+// The play-back runs as long as the player may: the look for a Hamahed (up to 2,400 frames), the way down (2,200) and
+// the blast.
+constexpr int32_t kBombFrames = 5200;
 // The rod tip stands about this far ahead of the Keeper on the boat; the player sets the bomb off once the lure is this
 // near the sleeping fish's depth.
 constexpr double kTipAhead = 70, kBlastReach = 110;
