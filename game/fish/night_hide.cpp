@@ -1,6 +1,7 @@
 // Night hiding: the swimming that takes a hiding fish down into the chasm and holds it there, the list of culled fish
 // that should be hiding, and the release of those fish into hiding in batches.
 #include "fish/FishObject.h"
+#include "fish/behaviour/Behaviour.h"
 
 namespace game::fish::record
 {
@@ -22,6 +23,7 @@ constexpr double kShallowLeft = 10000, kShallowDepth = 6000; // the western shal
 constexpr double kUpperLeft = 10000, kUpperRight = 16600, kUpperDepth = 3000;
 constexpr double kRidgeLeft = 17000, kRidgeRight = 19000, kRidgeTop = 3000, kRidgeBottom = 5000;
 constexpr double kRiseDepth = 4000;
+constexpr double kDeepFloorTop = 15250; // the top of the sea's unseen deep floor, over the floor and the pocket
 // The most fish one release step brings into hiding.
 constexpr int32_t kReleaseBatch = 50;
 
@@ -41,14 +43,17 @@ bool StillFree(const pwl::Value& fish)
 } // namespace
 } // namespace game::fish::record
 
-// One frame of hiding: down through the chasm's mouth into the shaft, then across to the pocket below it; a fish that
-// does not sleep under the chasm is held up in the resting band.
-PWL_EVENT(Fish, User, 15)
+namespace game::fish::record
 {
-    using namespace game::fish::record;
+namespace
+{
+// One frame of the way into hiding: down through the chasm's mouth into the shaft, then across to the pocket below it;
+// a fish that does not sleep under the chasm is held up in the resting band.
+void HideStep(pwl::Instance& self)
+{
     const pwl::Value roomHeight = pwl::builtin(room_height);
     if (self[y] < roomHeight + 50) fish_lunge();
-    if (self[x] > kFarRight) self[hspeed] = min(self[hspeed], -5);
+    if (self[x] > kFarRight) self[hspeed] = pwl::Library::min(self[hspeed], -5);
     if (self[y] >= roomHeight + 500)
     {
         self[speed] *= 0.8;
@@ -73,7 +78,7 @@ PWL_EVENT(Fish, User, 15)
     }
     else
     {
-        const pwl::Value depthFactor = clamp((self[y] - kSwitchDepth) / 10000, 0, 1);
+        const pwl::Value depthFactor = pwl::Library::clamp((self[y] - kSwitchDepth) / 10000, 0, 1);
         if (!sleeps && self[vspeed] > 0) self[vspeed] *= 0.99 - 0.09 * depthFactor;
         if (self[x] < kPocketLeft) self[hspeed] += 0.2;
         if (self[x] > kPocketRight) self[hspeed] -= sleeps ? 0.2 : 0.165;
@@ -95,6 +100,21 @@ PWL_EVENT(Fish, User, 15)
         else
             self[vspeed] -= 0.0199;
     }
+}
+} // namespace
+} // namespace game::fish::record
+
+// One frame of hiding. The way steers off no rock, and from the far east it crosses the cave's rocks at their depth (a
+// Bo ended inside the big cave rock at 33000 8800, a Sodafish inside the cracked rock at 31000 9000 and the cave
+// rock at 29000 8500): a move that carries the fish's body into a rock goes back and turns off the rock's face, and
+// the way's own pulls take it on round the rock. The sea's unseen floor and the pocket below it,
+// through which a sleeper sinks to its bed, are no rock to it. Only a fish that hides turns off them: a species that
+// goes the same way in a state of its own (the Stormy waiting out a calm) goes as it always went.
+PWL_EVENT(Fish, User, 15)
+{
+    using namespace game::fish::behaviour;
+    HideStep(self);
+    if (self[state] == fs_nighthide && self[bbox_bottom] < kDeepFloorTop) BackOutOfEveryRock(self, Turn::Off);
 }
 
 // () -> a new list, the caller's, of the culled fish that should be hiding: those on their path that do not stay out

@@ -2,11 +2,13 @@
 // the unseen walls at the room's sides and along its floor turn the fish that reach them back by the fish's own
 // steering, the deep floor over the sea floor turns shallow fish back for home, the swimming cat meets none of it
 // along the bank, a Bombat whose rock has been broken stays in its water, the Tik_Tiks keep to their water at night,
-// and a Conga turns back from the rocks that are no walls.
+// a Conga turns back from the rocks that are no walls, and a fish on its way into hiding at night turns off them and
+// goes on round them.
 #include "Road/RealGame.h"
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,26 @@ class SeaBounds : public road_game::RealGame
     static bool In(double x, double y, const char* object)
     {
         return Builtin("collision_point", nullptr, {x, y, Object_Find(object), true, false}).real() >= 0;
+    }
+    // Whether the fish's body (its mask) lies in an instance of the rock (by the rock's precise mask).
+    static bool BodyIn(CInstance* fish, const char* object)
+    {
+        return Builtin("place_meeting", fish, {Real(fish, "x"), Real(fish, "y"), Object_Find(object)}).real() > 0;
+    }
+    // The rock's first instance across its middle row (y): where its rock begins from the left and ends on the right.
+    static void Faces(const char* rock, double& y, double& left, double& right)
+    {
+        CInstance* r = All(rock).at(0);
+        y = (Real(r, "bbox_top") + Real(r, "bbox_bottom")) / 2;
+        left = Real(r, "bbox_right");
+        right = Real(r, "bbox_left");
+        for (double x = Real(r, "bbox_left"); x <= Real(r, "bbox_right"); x += 2)
+            if (In(x, y, rock))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        ASSERT_LT(left, right) << "the rock's middle row is rock";
     }
     // Frames with every instance active, each watched.
     template <typename Watch> void Run(int32_t frames, Watch watch)
@@ -402,5 +424,55 @@ TEST_F(SeaBounds, ACongaDartingAtARockTurnsBackFromIt)
         EXPECT_FALSE(inRock) << "it swam into the rock";
     }
 }
+
+// At night the way into hiding from the far east heads west rising a little, across the cave's rocks at their depth
+// (the long watches found a Sodafish and a Bo, a fish with no hiding of its own, inside them at other seeds): a hiding
+// fish turns off the rock's face and goes on round it, its body never in it.
+struct HidingAtARock
+{
+    const char* fish;
+    const char* rock;
+    friend void PrintTo(const HidingAtARock& at, std::ostream* out) { *out << at.fish << " at " << at.rock; }
+};
+class HidingAtNight : public SeaBounds, public ::testing::WithParamInterface<HidingAtARock>
+{
+  protected:
+    void SetUp() override
+    {
+        RealGame::SetUp();
+        Start(1773186900, "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"16.000000\"\n"
+                          "nightfall=\"1.000000\"\n");
+    }
+};
+TEST_P(HidingAtNight, TurnsOffTheRockAndGoesRoundIt)
+{
+    constexpr int32_t kNightHide = 10;
+    ASSERT_TRUE(static_cast<bool>(Get(All("Keeper").at(0), "night"))) << "night has fallen";
+    CInstance* fish = All(GetParam().fish).at(0);
+    const char* rock = GetParam().rock;
+    double cy, left, right;
+    Faces(rock, cy, left, right);
+    Set(fish, "x", right + 150);
+    Set(fish, "y", cy);
+    Set(fish, "state", kNightHide);
+    Set(fish, "direction", 175);
+    Set(fish, "speed", 8);
+    Set(fish, "spd", 8);
+    bool inRock = false, hiding = true;
+    Run(600,
+        [&](int32_t)
+        {
+            inRock = inRock || BodyIn(fish, rock);
+            hiding = hiding && Real(fish, "state") == kNightHide;
+        });
+    EXPECT_TRUE(hiding) << "it went on hiding";
+    EXPECT_FALSE(inRock) << "it swam into the rock";
+    EXPECT_LT(Real(fish, "x"), left - 150) << "it got round the rock";
+}
+INSTANTIATE_TEST_SUITE_P(OnTheWayFromTheEast, HidingAtNight,
+                         ::testing::Values(HidingAtARock{"Sodafish", "CaveRockBigCracked"},
+                                           HidingAtARock{"Sodafish", "CaveRock"}, HidingAtARock{"Bo", "CaveRockBig"}),
+                         [](const ::testing::TestParamInfo<HidingAtARock>& info)
+                         { return std::string(info.param.fish) + "At" + info.param.rock; });
 
 } // namespace sea_bounds

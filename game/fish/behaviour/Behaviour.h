@@ -73,12 +73,15 @@ inline pwl::Var xprevious{"xprevious"}, yprevious{"yprevious"};
 inline pwl::Object ReefRock{"Rock", 571}, SeabedRock{"SeabedRock", 598}, Bank{"Cliff", 288},
     BankRock{"CliffBottom", 162}, CaveRockBig{"CaveRockBig", 574}, BreakableRock{"BreakableRock", 583};
 
-// How a fish that backed out of a rock turns: about (both speeds reversed), or out to sea (a leftward speed reversed,
-// its sink or rise kept).
+// How a fish that backed out of a rock turns: about (both speeds reversed), out to sea (a leftward speed reversed, its
+// sink or rise kept), or off the rock's face (the speed into the face reversed, the speed along it kept: the speed
+// across where the move across met the rock, the sink or rise where the move up or down did, both where each did or
+// only the whole move did). Off the face its heading is mirrored, so its body does not swing into the rock.
 enum class Turn
 {
     About,
-    OutToSea
+    OutToSea,
+    Off
 };
 
 inline pwl::Function collision_rectangle{"collision_rectangle"};
@@ -98,19 +101,33 @@ inline bool BodyInRock(pwl::Instance& self, const pwl::Object& rock, const pwl::
 inline bool BackOutOfRock(pwl::Instance& self, const pwl::Object& rock, Turn turn = Turn::About)
 {
     if (!BodyInRock(self, rock, 0, 0)) return false;
-    if (BodyInRock(self, rock, self[xprevious] - self[x], self[yprevious] - self[y]) &&
-        collision_point(self[x], self[y], rock.index(), true, false) < 0)
+    const pwl::Value back_x = self[xprevious] - self[x], back_y = self[yprevious] - self[y];
+    if (BodyInRock(self, rock, back_x, back_y) && collision_point(self[x], self[y], rock.index(), true, false) < 0)
         return false;
+    // Off the face: which part of the move met the rock, the one across or the one up or down.
+    const bool acrossMet = turn == Turn::Off && BodyInRock(self, rock, 0, back_y);
+    const bool upOrDownMet = turn == Turn::Off && BodyInRock(self, rock, back_x, 0);
     self[x] = self[xprevious];
     self[y] = self[yprevious];
-    if (turn == Turn::About)
+    if (turn == Turn::OutToSea)
     {
-        self[hspeed] = -self[hspeed];
-        self[vspeed] = -self[vspeed];
+        if (self[hspeed] < 0) self[hspeed] = -self[hspeed];
+        return true;
     }
-    else if (self[hspeed] < 0)
-        self[hspeed] = -self[hspeed];
+    if (turn == Turn::About || acrossMet || !upOrDownMet) self[hspeed] = -self[hspeed];
+    if (turn == Turn::About || upOrDownMet || !acrossMet) self[vspeed] = -self[vspeed];
     return true;
+}
+
+// A fish that steers off none of the rocks: a move of this step that carried its body into one (a wall, the cave's
+// rocks, a breakable rock, the seabed's or the reef's rock, the bank or the rock under it) goes back, the fish turning
+// as `turn` says. Whether it did.
+inline bool BackOutOfEveryRock(pwl::Instance& self, Turn turn)
+{
+    for (const pwl::Object* rock :
+         {&Wall, &CaveRock, &CaveRockBig, &BreakableRock, &SeabedRock, &ReefRock, &BankRock, &Bank})
+        if (BackOutOfRock(self, *rock, turn)) return true;
+    return false;
 }
 
 // The flight check both threat scripts share: the fish records its distance to the threat and starts fleeing within
