@@ -1,6 +1,7 @@
 // The Swisher, Gnawer, Rana and Snuggler: small tinted fish that swim no path. Each drifts under a few rules of its own
 // (a weak pull home, wall avoidance, a band of speeds, pushes below the surface and right of the shore), heedless of
 // the others; a lunge that gives up leaves it swimming where it is, and every drag on the line heads down and right.
+// The Snuggler steers off no wall: it bumps off the rocks instead.
 #include "fish/behaviour/Behaviour.h"
 #include "species/SeaTables.h"
 
@@ -105,9 +106,14 @@ PWL_EVENT(Rana, User, 0)
 {
     game::species::free_swimmers::Swim(self, game::species::free_swimmers::kRana, false, false);
 }
+// The Snuggler's band of speeds keeps it at 5 or more while its pull home is a mere 0.05 a step, so heading away it
+// swims on far from home, anywhere in the sea; with no wall avoidance it swam into the seabed's rocks. A move that
+// carries its body into a rock goes back, and the fish turns about.
 PWL_EVENT(Snuggler, User, 0)
 {
-    game::species::free_swimmers::Swim(self, game::species::free_swimmers::kSnuggler, false, false);
+    using namespace game::species::free_swimmers;
+    Swim(self, kSnuggler, false, false);
+    game::fish::behaviour::BackOutOfEveryRock(self, game::fish::behaviour::Turn::About);
 }
 
 PWL_EVENT(Swisher, User, 2)

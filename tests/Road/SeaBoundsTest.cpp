@@ -2,8 +2,8 @@
 // the unseen walls at the room's sides and along its floor turn the fish that reach them back by the fish's own
 // steering, the deep floor over the sea floor turns shallow fish back for home, the swimming cat meets none of it
 // along the bank, a Bombat whose rock has been broken stays in its water, the Tik_Tiks keep to their water at night,
-// a Conga turns back from the rocks that are no walls, and a fish on its way into hiding at night turns off them and
-// goes on round them.
+// a Conga turns back from the rocks that are no walls, a Snuggler bumps off the rocks, and a fish on its way into
+// hiding at night turns off them and goes on round them.
 #include "Road/RealGame.h"
 
 #include <algorithm>
@@ -422,6 +422,35 @@ TEST_F(SeaBounds, ACongaDartingAtARockTurnsBackFromIt)
         bool inRock = false;
         Run(120, [&](int32_t) { inRock = inRock || In(Real(conga, "x"), Real(conga, "y"), rock); });
         EXPECT_FALSE(inRock) << "it swam into the rock";
+    }
+}
+
+// A Snuggler steers off no wall, and its band of speeds (5 to 9) outruns its pull home: swimming at a rock, the
+// seabed's (no wall) or the cracked rock over the chasm (a wall), it bumps off it, its body never in it.
+TEST_F(SeaBounds, ASnugglerSwimmingAtARockBumpsOffIt)
+{
+    CInstance* snuggler = All("Snuggler").at(0);
+    for (const char* rock : {"SeabedRock", "CaveRockBigCracked"})
+    {
+        SCOPED_TRACE(rock);
+        double cy, left, right;
+        Faces(rock, cy, left, right);
+        Set(snuggler, "x", left - 150);
+        Set(snuggler, "y", cy);
+        Set(snuggler, "state", kOnPath);
+        Set(snuggler, "direction", 0);
+        Set(snuggler, "speed", 9);
+        Set(snuggler, "spd", 9);
+        bool inRock = false;
+        double nearest = 1e9;
+        Run(120,
+            [&](int32_t)
+            {
+                inRock = inRock || BodyIn(snuggler, rock);
+                nearest = std::min(nearest, left - Real(snuggler, "x"));
+            });
+        EXPECT_FALSE(inRock) << "it swam into the rock";
+        EXPECT_LT(nearest, 50) << "it came to the rock";
     }
 }
 
