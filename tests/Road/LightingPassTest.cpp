@@ -214,9 +214,10 @@ namespace
 {
 
 // From level 16 the world's night comes at minute 51 of the UTC hour and goes at minute 0; below it, never.
+// No picture is read: the frames are stepped without drawing on OpenGL.
 TEST_F(LightingPass, NightFallsAtMinute51FromLevel16AndLiftsAtTheHour)
 {
-    ASSERT_TRUE(StartWorld());
+    ASSERT_TRUE(StartWorld(true));
     CInstance* keeper = First("Keeper");
     ASSERT_NE(keeper, nullptr);
     const int64_t start = Run_ParseUtcInstant("2026-03-10T23:50:58Z").value_or(0);
