@@ -64,11 +64,11 @@ constexpr uint32_t kNotLive = INSTANCE_FLAGS_NOT_LIVE;
 
 RTreeLeafGrid g_LeafGrid;
 
-// What the pass asks of each leaf of the grid, read from all the instances in one sweep when the grid is laid out
-// (their loads overlap there, where one by one in the searches each would wait for memory): the instance's object and
-// object index; and, set as the event list is walked, from which place in the walk on the instance counts as examined
-// (-1 when its collision stamp already named this pass) and the place at which it was examined with its box on its
-// own tree entry (its search then finds what the other entries' searches find of it).
+// What the pass asks of each leaf of the grid: the instance's object and object index; from which place in the
+// event list's walk on the instance counts as examined (-1 when its collision stamp already named this pass before the
+// walk); the place at which it was examined with its box on its own tree entry (its search then finds what the other
+// entries' searches find of it); and the pass whose walk filled them. The walk fills them for the instances it takes,
+// whose lines it reads anyway; the other entries' instances are read after it.
 constexpr int32_t kNever = INT32_MAX;
 struct LeafFacts
 {
@@ -76,6 +76,7 @@ struct LeafFacts
     int32_t objectIndex;
     int32_t examinedFrom;
     int32_t examinedOnEntry;
+    int32_t walkedIn = INT32_MIN;
 };
 std::vector<LeafFacts> g_LeafFacts;
 
@@ -107,22 +108,7 @@ bool TakeLeafGrid()
          i = i->m_collisionEventLink.next)
         ++examined;
     if (examined < Collision_GridFromExamined || !g_LeafGrid.Take(*Collision_Tree)) return false;
-    const int32_t n = g_LeafGrid.Size();
-    g_LeafFacts.resize(size_t(n));
-    constexpr int32_t kAhead = 8;
-    for (int32_t r = 0; r < n; ++r)
-    {
-        if (r + kAhead < n)
-        {
-            const CInstance* next = g_LeafGrid.Data(r + kAhead);
-            __builtin_prefetch(&next->m_pObject, 1);
-            __builtin_prefetch(&next->m_collisionStamp, 1);
-        }
-        CInstance* d = g_LeafGrid.Data(r);
-        g_LeafFacts[size_t(r)] = {d->m_pObject, d->m_objectIndex,
-                                  d->m_collisionStamp == Collision_PassNumber ? -1 : kNever, kNever};
-        d->m_collisionRank = r;
-    }
+    g_LeafFacts.resize(size_t(g_LeafGrid.Size()));
     return true;
 }
 
@@ -208,6 +194,17 @@ bool TakeExamined(CInstance* i, CollisionList& heldOver)
     return true;
 }
 
+// The rank of the instance's grid entry, -1 when it has none. The entry is found from the leaf its reference names;
+// an instance in the tree whose reference names no leaf holding it (none should) is looked for among all the entries.
+int32_t EntryRank(const CInstance* i)
+{
+    const int32_t r = g_LeafGrid.RankOf(i, i->m_treeLeaf);
+    if (r >= 0 || !(i->m_instanceFlags & INSTANCE_FLAG_IN_TREE)) return r;
+    for (int32_t k = 0, n = g_LeafGrid.Size(); k < n; ++k)
+        if (g_LeafGrid.Data(k) == i) return k;
+    return -1;
+}
+
 // The examination through the grid. The event list is walked first, noting for each instance the place it was
 // examined at. Every search of an instance whose box is its tree entry's is one side of the symmetric overlap between
 // entries, so those searches come from one sweep of the grid's pairs; the others search the grid one by one. A pair
@@ -222,16 +219,19 @@ void ExamineThroughGrid(CollisionList& heldOver)
     int32_t places = 0;
     while (CInstance* i = Collision_EventList.head)
     {
+        // The next instance's leaf, read to find its rank, is asked for while this one is taken.
+        if (const CInstance* next = i->m_collisionEventLink.next) __builtin_prefetch(next->m_treeLeaf.leaf);
         float min[2], max[2];
         OrderedBox(i, min, max);
+        const bool stampedBefore = i->m_collisionStamp == Collision_PassNumber;
         if (!TakeExamined(i, heldOver)) continue;
         const int32_t place = places++;
+        const int32_t r = EntryRank(i);
         const RTreeRect box{min[0], min[1], max[0], max[1]};
-        const int32_t r = i->m_collisionRank;
-        if (r >= 0 && r < n && g_LeafGrid.Data(r) == i)
+        if (r >= 0)
         {
             LeafFacts& f = facts[r];
-            if (f.examinedFrom >= 0) f.examinedFrom = place;
+            f = {i->m_pObject, i->m_objectIndex, stampedBefore ? -1 : place, kNever, Collision_PassNumber};
             if (SameBits(box, g_LeafGrid.Rect(r)))
             {
                 f.examinedOnEntry = place;
@@ -239,6 +239,21 @@ void ExamineThroughGrid(CollisionList& heldOver)
             }
         }
         g_OwnSearches.push_back({i, box, place});
+    }
+    // The entries of instances the walk did not take (or took while not live): read from the instances now.
+    constexpr int32_t kAhead = 8;
+    for (int32_t r = 0; r < n; ++r)
+    {
+        if (facts[r].walkedIn == Collision_PassNumber) continue;
+        if (r + kAhead < n && facts[r + kAhead].walkedIn != Collision_PassNumber)
+        {
+            const CInstance* next = g_LeafGrid.Data(r + kAhead);
+            __builtin_prefetch(&next->m_pObject);
+            __builtin_prefetch(&next->m_collisionStamp);
+        }
+        const CInstance* d = g_LeafGrid.Data(r);
+        facts[r] = {d->m_pObject, d->m_objectIndex, d->m_collisionStamp == Collision_PassNumber ? -1 : kNever, kNever,
+                    INT32_MIN};
     }
 
     g_Found.clear();
@@ -630,4 +645,5 @@ void Collision_Init()
     Collision_AllInTree = false;
     Collision_PassNumber = 0;
     Collision_GridFromExamined = kGridFromExamined;
+    g_LeafFacts.clear(); // their walks' pass numbers start again
 }

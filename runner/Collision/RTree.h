@@ -41,6 +41,9 @@ struct RTreeNode
     int32_t level = -1;
     RTreeNode* parent = nullptr; // the node whose entry holds this one; none for the root
     int32_t slot = 0;            // the index of that entry in the parent
+    // A leaf's first entry's rank in the last RTreeLeafGrid laid out from the tree (written by that grid, in what is
+    // otherwise the node's padding); good only while that grid stands for the tree.
+    mutable int32_t gridRank = 0;
     RTreeBranch entries[RTREE_MAX_ENTRIES];
 };
 
@@ -101,6 +104,8 @@ class RTree
     static RTreeRect Cover(const RTreeNode* node);
 
     const RTreeNode* Root() const { return m_root; }
+    // The serial that this tree's leaf references carry (see TrackLeaves).
+    uint32_t Serial() const { return m_serial; }
     RTreeNode* AllocNode();
     void FreeNode(RTreeNode* node);
     const RTreeNodePool& Pool() const { return m_pool; }

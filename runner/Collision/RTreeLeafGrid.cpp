@@ -20,6 +20,7 @@ bool Finite(const RTreeRect& r)
 
 void RTreeLeafGrid::Collect(const RTreeNode* node)
 {
+    if (node->level == 0) node->gridRank = Size();
     for (int32_t i = 0; i < node->count; ++i)
     {
         const RTreeBranch& e = node->entries[i];
@@ -41,6 +42,7 @@ bool RTreeLeafGrid::Take(const RTree& tree)
     m_data.clear();
     m_wide.clear();
     m_hasNaN = false;
+    m_treeSerial = tree.Serial();
     Collect(tree.Root());
     if (m_hasNaN) return false;
 

@@ -29,6 +29,10 @@ class RTreeLeafGrid
     // The data of the entry at that rank (its position in the tree's search order), and its rectangle.
     CInstance* Data(int32_t rank) const { return m_data[size_t(rank)]; }
     const RTreeRect& Rect(int32_t rank) const { return m_rects[size_t(rank)]; }
+    // The rank of the data's entry in the leaf that its reference names (RTree::TrackLeaves), read from that leaf
+    // without a search; -1 when the reference names no leaf of the tree the grid was taken from that holds the data
+    // (a datum with several entries has the rank of the one its reference names).
+    int32_t RankOf(const CInstance* data, const RTreeLeafRef& ref) const;
 
   private:
     // A cell's column or row: monotonic in the coordinate, so a point between two others falls in a cell between
@@ -78,6 +82,7 @@ class RTreeLeafGrid
     std::vector<int32_t> m_hits; // a search's hits, its first entries
     std::vector<float> m_sides;
     std::vector<Span> m_spans;
+    uint32_t m_treeSerial = 0; // the serial of the tree the grid was taken from
     float m_inverseSide = 1.0f;
     int32_t m_sideCount = 0;      // the count of entries when the cells' side was worked out
     int32_t m_takesSinceSide = 0; // the grid's layouts since then
@@ -177,4 +182,20 @@ template <class Visit> void RTreeLeafGrid::PairsEach(Visit&& visit)
             if (k != w && !(k < w && m_spans[size_t(k)].x0 == kWide) && RTree_Overlap(r, m_rects[size_t(k)]))
                 visit(w, k);
     }
+}
+
+inline int32_t RTreeLeafGrid::RankOf(const CInstance* data, const RTreeLeafRef& ref) const
+{
+    const RTreeNode* leaf = ref.leaf;
+    if (!leaf || ref.tree != m_treeSerial) return -1;
+    // The node may have left the tree since it last held the data (freed, or reused): whatever its fields then hold,
+    // the rank is taken only when the grid's entry of that rank is the data's.
+    const int32_t count = std::min(leaf->count, RTREE_MAX_ENTRIES);
+    for (int32_t k = 0; k < count; ++k)
+        if (leaf->entries[k].data == data)
+        {
+            const int64_t rank = int64_t(leaf->gridRank) + k;
+            return rank >= 0 && rank < Size() && m_data[size_t(rank)] == data ? int32_t(rank) : -1;
+        }
+    return -1;
 }

@@ -316,9 +316,6 @@ class CInstance : public QoObjectBase
     float m_sortDepth = 0.0f;
     float m_rememberedFrameCount = -1.0f;
     int32_t m_collisionStamp = -1;
-    // The instance's rank in the collision pass's grid of the tree's leaves when it was last laid out; good only while
-    // the grid's entry of that rank is this instance.
-    int32_t m_collisionRank = -1;
     CObject* m_pListedObject = nullptr; // the object whose lists hold the instance, null when none
     CCode* m_pCreationCode = nullptr;   // room-instance codes (the room-instance code table owns them)
     CCode* m_pPreCreateCode = nullptr;

@@ -370,6 +370,67 @@ TEST_F(CollisionTest, TheGridFindsThePairsOfTheTreesSearchesInTheirOrder)
     EXPECT_EQ(byGrid, byTree);
 }
 
+// The grid's facts of an instance the event list's walk takes come from the walk; the other entries' are read after it.
+// Those must match the tree's searches too: instances standing still (in the tree, off the list), solid ones of an
+// object without events of its own (never on the list, then kept in the tree by a query over all instances), one of
+// those changed into an object with events, and stamps that already name the pass.
+TEST_F(CollisionTest, TheGridReadsTheEntriesTheWalkDoesNotTakeAsTheSearchesDo)
+{
+    const int32_t mover = BoxObject(8, 8), still = BoxObject(10, 6),
+                  wall = BoxObject(12, 12, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID);
+    CollisionEvent(mover, still);
+    CollisionEvent(still, mover);
+    RecordEvent(mover, EVENT_COLLISION, wall); // the wall's object keeps no events of its own
+    auto play = [&](int32_t gridFrom)
+    {
+        Collision_ResetTree();
+        Collision_GridFromExamined = gridFrom;
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> at(0.0f, 70.0f), speed(-2.0f, 2.0f);
+        std::vector<CInstance*> crowd, moving;
+        std::map<const CInstance*, uint64_t> order;
+        for (int k = 0; k < 90; ++k)
+        {
+            const float x = std::floor(at(rng));
+            const float y = std::floor(at(rng));
+            CInstance* i = Make(k % 3 == 0 ? mover : k % 3 == 1 ? still : wall, x, y);
+            order[i] = uint64_t(k);
+            crowd.push_back(i);
+            if (k % 3 != 0) continue;
+            const float hspeed = speed(rng);
+            i->SetHSpeed(hspeed);
+            i->SetVSpeed(speed(rng));
+            moving.push_back(i);
+        }
+        std::vector<uint64_t> events;
+        for (int step = 0; step < 24; ++step)
+        {
+            StepCrowd(moving, 70);
+            if (step == 6)
+            {
+                CObject* none = nullptr;
+                Collision_PrepareTreeForTarget(-3, &none);
+            }
+            if (step == 10) CInstance::ChangeObject(crowd[2], mover, false);
+            Collision_UpdateDirtyInstances();
+            for (size_t k = size_t(step % 4); k < crowd.size(); k += 7)
+                crowd[k]->m_collisionStamp = Collision_PassNumber;
+            Instance_RecordedEvents().clear();
+            Collision_ProcessEvents();
+            for (const RecordedInstanceEvent& e : Instance_RecordedEvents())
+                events.push_back(uint64_t(step) << 48 | uint64_t(e.subtype) << 32 | order.at(e.self) << 16 |
+                                 order.at(e.other));
+        }
+        for (CInstance* i : crowd)
+            CInstance::Destroy(i);
+        return events;
+    };
+    const std::vector<uint64_t> byTree = play(INT32_MAX);
+    const std::vector<uint64_t> byGrid = play(2);
+    EXPECT_GT(byTree.size(), 300u);
+    EXPECT_EQ(byGrid, byTree);
+}
+
 // A box that grows or turns while the instance's origin stays put (scale, angle, sprite or mask) is refreshed in the
 // tree like a move: the neighbour it now reaches, examined first, finds its entry there.
 TEST_F(CollisionTest, ABoxThatChangesWithoutAMoveMeetsWhatItNowReaches)
