@@ -29,9 +29,8 @@ class RTreeLeafGrid
     // The data of the entry at that rank (its position in the tree's search order), and its rectangle.
     CInstance* Data(int32_t rank) const { return m_data[size_t(rank)]; }
     const RTreeRect& Rect(int32_t rank) const { return m_rects[size_t(rank)]; }
-    // The rank of the data's entry in the leaf that its reference names (RTree::TrackLeaves), read from that leaf
-    // without a search; -1 when the reference names no leaf of the tree the grid was taken from that holds the data
-    // (a datum with several entries has the rank of the one its reference names).
+    // The rank of the data's entry in the leaf that its reference names (RTree::TrackLeaves), found without a search;
+    // -1 when the reference names no leaf of the tree the grid was taken from that holds the data.
     int32_t RankOf(const CInstance* data, const RTreeLeafRef& ref) const;
 
   private:
@@ -188,14 +187,12 @@ inline int32_t RTreeLeafGrid::RankOf(const CInstance* data, const RTreeLeafRef& 
 {
     const RTreeNode* leaf = ref.leaf;
     if (!leaf || ref.tree != m_treeSerial) return -1;
-    // The node may have left the tree since it last held the data (freed, or reused): whatever its fields then hold,
-    // the rank is taken only when the grid's entry of that rank is the data's.
+    // Only the leaf's first line is read: its entries' ranks follow its first one, and the grid's own array of their
+    // data says which is the datum's. The node may have left the tree since it last held the data (freed, or reused):
+    // whatever its fields then hold, a rank is taken only where the grid's entry of that rank is the datum's.
+    const int64_t first = leaf->gridRank;
     const int32_t count = std::min(leaf->count, RTREE_MAX_ENTRIES);
     for (int32_t k = 0; k < count; ++k)
-        if (leaf->entries[k].data == data)
-        {
-            const int64_t rank = int64_t(leaf->gridRank) + k;
-            return rank >= 0 && rank < Size() && m_data[size_t(rank)] == data ? int32_t(rank) : -1;
-        }
+        if (first + k >= 0 && first + k < Size() && m_data[size_t(first + k)] == data) return int32_t(first + k);
     return -1;
 }
