@@ -34,6 +34,27 @@ void StepCrowd(const std::vector<CInstance*>& crowd, float side)
     }
 }
 
+// One collision-event pass, every stride-th instance of the crowd from the first stamped as examined in it already,
+// its events appended as (step, event, instance, other instance), with instances named by their creation order.
+void StampedPassInto(std::vector<uint64_t>& events, int step, const std::map<const CInstance*, uint64_t>& order,
+                     const std::vector<CInstance*>& crowd, size_t first, size_t stride)
+{
+    for (size_t k = first; k < crowd.size(); k += stride)
+        crowd[k]->m_collisionStamp = Collision_PassNumber;
+    Instance_RecordedEvents().clear();
+    Collision_ProcessEvents();
+    for (const RecordedInstanceEvent& e : Instance_RecordedEvents())
+        events.push_back(uint64_t(step) << 48 | uint64_t(e.subtype) << 32 | order.at(e.self) << 16 | order.at(e.other));
+}
+
+// The events of a play examined through the grid from that many instances on are those of the tree's searches.
+template <class Play> void ExpectTheGridPlaysAsTheSearches(Play&& play, int32_t gridFrom, size_t atLeast)
+{
+    const std::vector<uint64_t> byTree = play(INT32_MAX);
+    EXPECT_GT(byTree.size(), atLeast);
+    EXPECT_EQ(play(gridFrom), byTree);
+}
+
 } // namespace
 
 TEST_F(CollisionTest, AStandingOverlapFiresEveryStepOnBothSides)
@@ -352,22 +373,13 @@ TEST_F(CollisionTest, TheGridFindsThePairsOfTheTreesSearchesInTheirOrder)
                 crowd[k]->m_bboxRight += 3;
             }
             crowd[size_t(step % 13) + 20]->m_bboxTop = std::numeric_limits<float>::quiet_NaN();
-            for (size_t k = size_t(step % 5); k < crowd.size(); k += 17)
-                crowd[k]->m_collisionStamp = Collision_PassNumber;
-            Instance_RecordedEvents().clear();
-            Collision_ProcessEvents();
-            for (const RecordedInstanceEvent& e : Instance_RecordedEvents())
-                events.push_back(uint64_t(step) << 48 | uint64_t(e.subtype) << 32 | order.at(e.self) << 16 |
-                                 order.at(e.other));
+            StampedPassInto(events, step, order, crowd, size_t(step % 5), 17);
         }
         for (CInstance* i : crowd)
             CInstance::Destroy(i);
         return events;
     };
-    const std::vector<uint64_t> byTree = play(INT32_MAX);
-    const std::vector<uint64_t> byGrid = play(48);
-    EXPECT_GT(byTree.size(), 2000u);
-    EXPECT_EQ(byGrid, byTree);
+    ExpectTheGridPlaysAsTheSearches(play, 48, 2000);
 }
 
 // The grid's facts of an instance the event list's walk takes come from the walk; the other entries' are read after it.
@@ -413,22 +425,13 @@ TEST_F(CollisionTest, TheGridReadsTheEntriesTheWalkDoesNotTakeAsTheSearchesDo)
             }
             if (step == 10) CInstance::ChangeObject(crowd[2], mover, false);
             Collision_UpdateDirtyInstances();
-            for (size_t k = size_t(step % 4); k < crowd.size(); k += 7)
-                crowd[k]->m_collisionStamp = Collision_PassNumber;
-            Instance_RecordedEvents().clear();
-            Collision_ProcessEvents();
-            for (const RecordedInstanceEvent& e : Instance_RecordedEvents())
-                events.push_back(uint64_t(step) << 48 | uint64_t(e.subtype) << 32 | order.at(e.self) << 16 |
-                                 order.at(e.other));
+            StampedPassInto(events, step, order, crowd, size_t(step % 4), 7);
         }
         for (CInstance* i : crowd)
             CInstance::Destroy(i);
         return events;
     };
-    const std::vector<uint64_t> byTree = play(INT32_MAX);
-    const std::vector<uint64_t> byGrid = play(2);
-    EXPECT_GT(byTree.size(), 300u);
-    EXPECT_EQ(byGrid, byTree);
+    ExpectTheGridPlaysAsTheSearches(play, 2, 300);
 }
 
 // A box that grows or turns while the instance's origin stays put (scale, angle, sprite or mask) is refreshed in the
