@@ -7,6 +7,7 @@
 #include "TimeLine/TimeLine.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -296,6 +297,10 @@ class CInstance : public QoObjectBase
     float m_gravityDirection = 270.0f;
     float m_gravity = 0.0f;
     float m_hspeed = 0.0f, m_vspeed = 0.0f;
+    // The direction hspeed and vspeed were last worked out from (NaN before the first time) with its cosine and sine:
+    // a speed written under the same direction multiplies by them instead of working them out again.
+    float m_trigDirection = std::numeric_limits<float>::quiet_NaN();
+    float m_directionCos = 1.0f, m_directionSin = 0.0f;
     float m_bboxLeft = 0.0f, m_bboxTop = 0.0f, m_bboxRight = 0.0f, m_bboxBottom = 0.0f;
     int32_t m_alarms[INSTANCE_ALARM_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int32_t m_armedSlot = -1;    // place in the armed-alarm list (Instance_Alarms.h), -1 when not on it

@@ -166,9 +166,17 @@ void CInstance::UpdateDirectionSpeed()
 
 void CInstance::UpdateHVSpeed()
 {
-    const float r = m_direction * INSTANCE_PI / 180.0f;
-    m_hspeed = Instance_Snap(m_speed * std::cos(r));
-    m_vspeed = Instance_Snap(-m_speed * std::sin(r));
+    // The same bits as last time (a NaN never matches): the cosine and sine are those worked out then.
+    const float d = m_direction;
+    if (!(d == m_trigDirection && std::signbit(d) == std::signbit(m_trigDirection)))
+    {
+        const float r = d * INSTANCE_PI / 180.0f;
+        m_directionCos = std::cos(r);
+        m_directionSin = std::sin(r);
+        m_trigDirection = d;
+    }
+    m_hspeed = Instance_Snap(m_speed * m_directionCos);
+    m_vspeed = Instance_Snap(-m_speed * m_directionSin);
     m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
     MarkCollisionDirty();
 }

@@ -2,7 +2,13 @@
 // sprite changes, alarms, the bounding box and the path and timeline state.
 #include "World/InstanceTestFixture.h"
 
+#include "Buffer/IBuffer.h"
+#include "Motion/Motion_Main.h"
+#include "Path/Path_Main.h"
+
+#include <bit>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -148,6 +154,87 @@ TEST_F(InstanceRecordTest, SettersRecomputeOnlyWhenTheyMust)
         i->SetDirection(w.in);
         EXPECT_FLOAT_EQ(i->m_direction, w.stored) << w.in;
         EXPECT_FALSE(std::signbit(i->m_direction)) << w.in;
+    }
+}
+
+// A speed written after any road that turned the instance gives the components an instance that only ever had that
+// direction gives, to the bit: no road may leave them to an earlier direction. Each road starts from direction 30 at
+// speed 4 (its components worked out), turns (or keeps) the direction, and then the speed is written.
+TEST_F(InstanceRecordTest, ASpeedWrittenAfterEveryRoadThatTurnsUsesTheNewDirection)
+{
+    const int32_t object = AddObject();
+    const int32_t line = Path_Add();
+    Path_Get(line)->SetClosed(false);
+    Path_Get(line)->AddPoint(0, 0, 100);
+    Path_Get(line)->AddPoint(-60, 80, 100);
+    CInstance* turned = Make(object);
+    turned->SetDirection(200);
+    turned->SetSpeed(3);
+    const struct
+    {
+        const char* road;
+        std::function<void(CInstance*)> turn;
+        bool turns;
+    } roads[] = {
+        {"direction", [](CInstance* i) { i->SetDirection(200); }, true},
+        {"hspeed", [](CInstance* i) { i->SetHSpeed(-3); }, true},
+        {"vspeed", [](CInstance* i) { i->SetVSpeed(2.5f); }, true},
+        {"motion_add", [](CInstance* i) { i->AddMotion(135, 6); }, true},
+        {"motion_set", [](CInstance* i) { Motion_Set(i, 250, 2); }, true},
+        {"towards a point", [](CInstance* i) { i->MoveTowardsPoint(-40, 70, 5); }, true},
+        {"gravity",
+         [](CInstance* i)
+         {
+             i->m_gravity = 3;
+             i->ApplyFrictionGravity();
+         },
+         true},
+        {"friction",
+         [](CInstance* i)
+         {
+             i->m_friction = 0.5f;
+             i->ApplyFrictionGravity();
+         },
+         false},
+        {"path",
+         [line](CInstance* i)
+         {
+             i->StartPath(line, 10, 1, 0, true, 0);
+             i->AdvancePath();
+         },
+         true},
+        {"a copy", [turned](CInstance* i) { i->CopyFrom(turned, false); }, true},
+        {"a saved record read back",
+         [turned](CInstance* i)
+         {
+             IBuffer out;
+             ASSERT_TRUE(turned->Serialize(&out));
+             std::vector<uint8_t> bytes(out.Data(), out.Data() + out.Tell());
+             IBuffer in(bytes.data(), int32_t(bytes.size()), BufferKind::Fixed, 1, false);
+             ASSERT_TRUE(i->Deserialize(&in, false));
+         },
+         true},
+        {"the field written as it is", [](CInstance* i) { i->m_direction = 75; }, true},
+        {"instance_change", [](CInstance* i) { Instance_Change(i, AddObject(), false); }, false},
+    };
+    for (const auto& r : roads)
+    {
+        SCOPED_TRACE(r.road);
+        CInstance* i = Make(object);
+        i->SetDirection(30);
+        i->SetSpeed(4);
+        r.turn(i);
+        EXPECT_EQ(i->m_direction != 30, r.turns) << i->m_direction;
+        i->SetSpeed(i->m_speed + 7.5f);
+
+        CInstance* fresh = Bare();
+        fresh->m_direction = i->m_direction;
+        fresh->m_speed = i->m_speed;
+        fresh->UpdateHVSpeed();
+        EXPECT_EQ(std::bit_cast<uint32_t>(i->m_hspeed), std::bit_cast<uint32_t>(fresh->m_hspeed))
+            << i->m_direction << " @ " << i->m_speed << ": " << i->m_hspeed << " / " << fresh->m_hspeed;
+        EXPECT_EQ(std::bit_cast<uint32_t>(i->m_vspeed), std::bit_cast<uint32_t>(fresh->m_vspeed))
+            << i->m_direction << " @ " << i->m_speed << ": " << i->m_vspeed << " / " << fresh->m_vspeed;
     }
 }
 
