@@ -257,14 +257,16 @@ class Slot : public Access<Slot>
                 Variable_GetOnObject(object, id, ARRAY_INDEX_NONE, &out, false, false);
                 return detail::BitsOf(out);
             }
-            if (const RValue* own = Plain(object, id, *entry, *place); own && PlainKind(own->kind))
-                return detail::BitsOf(*own);
-            // An instance built-in (x, speed, ...): its getter straight from the table.
+            // An instance built-in (id, path_position, bbox_left, ...): its getter straight from the table, before
+            // any member lookup (an instance's member blocks never hold a built-in; a struct's member of that name is
+            // found below).
             if (id < InstanceBuiltinCount)
             {
                 if (Variable_GetInstanceBuiltin(object, id, &out)) return detail::BitsOf(out);
                 out.Free();
             }
+            if (const RValue* own = Plain(object, id, *entry, *place); own && PlainKind(own->kind))
+                return detail::BitsOf(*own);
             if (Variable_GetRemembered(object, id, *entry, &out)) return detail::BitsOf(out);
             Variable_GetOnObject(object, id, ARRAY_INDEX_NONE, &out, false, false);
             *entry = Variable_RememberMember(object, id);

@@ -1089,7 +1089,7 @@ namespace
 
 pwl::Var b_x{"x"}, b_y{"y"}, b_speed{"speed"}, b_direction{"direction"}, b_hspeed{"hspeed"}, b_vspeed{"vspeed"},
     b_xprevious{"xprevious"}, b_object_index{"object_index"}, b_id{"id"}, b_image_index{"image_index"},
-    b_bbox_left{"bbox_left"}, b_alarm{"alarm"}, b_depth{"depth"};
+    b_bbox_left{"bbox_left"}, b_alarm{"alarm"}, b_depth{"depth"}, b_path_position{"path_position"};
 
 std::vector<std::string> g_reported;
 void Collect(const char* text)
@@ -1138,7 +1138,7 @@ TEST_F(FacadeBuiltinsTest, InstanceBuiltInsThroughHandlesTakeTheVariableRoutines
     pwl::Instance self{byHandle};
     const pwl::Var* read[] = {&b_x,           &b_y,         &b_speed, &b_direction,    &b_hspeed,
                               &b_vspeed,      &b_xprevious, &b_depth, &b_object_index, &b_id,
-                              &b_image_index, &b_bbox_left, &b_alarm};
+                              &b_image_index, &b_bbox_left, &b_alarm, &b_path_position};
     // Each write goes to one instance through the handle and to the other through the routine; then every built-in
     // reads alike on both, and the handle's read is the routine's bit for bit.
     const std::pair<const pwl::Var*, double> writes[] = {
@@ -1183,6 +1183,18 @@ TEST_F(FacadeBuiltinsTest, InstanceBuiltInsThroughHandlesTakeTheVariableRoutines
     ASSERT_NE(nullptr, shape.object->FindMember(b_x.id()));
     EXPECT_EQ(7, shape.object->FindMember(b_x.id())->val);
     EXPECT_EQ(2, shape[b_speed].get().real());
+    // Built-ins read through a getter of their own (no field) are a struct's members too, twice over (the second read
+    // comes after the handle has been to the member once).
+    const std::pair<const pwl::Var*, double> members[] = {{&b_id, 11}, {&b_bbox_left, -12.5}, {&b_path_position, 0.75}};
+    for (const auto& [v, value] : members)
+        shape[*v] = value;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [v, value] : members)
+        {
+            const pwl::Value read = shape[*v];
+            EXPECT_TRUE(read.raw().Is(ValueKind::Real)) << v->name();
+            EXPECT_EQ(value, read.real()) << v->name();
+        }
 }
 
 namespace
