@@ -289,9 +289,12 @@ void CPath::GetPosition(float t, float& x, float& y, float& speed) const
         return;
     }
     const float d = m_length * t;
-    int32_t b = 0;
-    while (b < count - 2 && !(d < m_samples[size_t(b) + 1].distance))
-        ++b;
+    // The segment whose end lies past d, the last one when none does. The distances never decrease (a NaN among them
+    // makes the length NaN, and then d is NaN and no end lies past it), so it is found by halving.
+    const auto ends = m_samples.begin() + 1;
+    const int32_t b = int32_t(std::upper_bound(ends, m_samples.begin() + (count - 1), d,
+                                               [](float at, const PathSamplePoint& end) { return at < end.distance; }) -
+                              ends);
     const PathSamplePoint& p = m_samples[size_t(b)];
     const PathSamplePoint& q = m_samples[size_t(b) + 1];
     const float span = q.distance - p.distance;

@@ -152,6 +152,32 @@ TEST(PathPosition, InterpolatesPositionAndSpeedAlongTheLength)
     EXPECT_FLOAT_EQ(repeated.GetX(0.75f), 15.0f);
 }
 
+// Along many segments of uneven lengths (a zero-length one among them) each distance finds its own segment: at a
+// point's distance the point itself (after a repeated point, the second), between two points their blend. The
+// length is 32, so every distance below is exact.
+TEST(PathPosition, EachDistanceFindsItsSegmentAmongMany)
+{
+    CPath line;
+    line.SetClosed(false);
+    const float xs[] = {0, 1, 3, 6, 6, 10, 16, 24, 32};
+    for (size_t k = 0; k < std::size(xs); ++k)
+        line.AddPoint(xs[k], 0, 10.0f * float(k + 1));
+    ASSERT_EQ(line.GetLength(), 32.0f);
+    const struct
+    {
+        float d, x, speed;
+    } table[] = {{0, 0, 10},       {0.5f, 0.5f, 15}, {1, 1, 20},   {2, 2, 25},       {3, 3, 30},
+                 {4.5f, 4.5f, 35}, {6, 6, 50},       {8, 8, 55},   {10, 10, 60},     {16, 16, 70},
+                 {20, 20, 75},     {24, 24, 80},     {28, 28, 85}, {31, 31, 88.75f}, {32, 32, 90}};
+    for (const auto& row : table)
+    {
+        float x, y, s;
+        line.GetPosition(row.d / 32.0f, x, y, s);
+        EXPECT_EQ(x, row.x) << "at " << row.d;
+        EXPECT_EQ(s, row.speed) << "at " << row.d;
+    }
+}
+
 TEST(PathPosition, AdvanceMovesBySpeedOverPlacedLengthAndHoldsOnDegeneratePaths)
 {
     CPath line;
