@@ -144,8 +144,9 @@ class CInstance : public QoObjectBase
     void SetPosition(float x, float y);
     void SetHSpeed(float value); // on change: direction and speed follow
     void SetVSpeed(float value);
-    void SetSpeed(float value);     // on change: hspeed and vspeed follow
-    void SetDirection(float value); // always: stored modulo 360, then hspeed and vspeed follow
+    void SetHVSpeed(float hspeed, float vspeed); // SetHSpeed then SetVSpeed, direction and speed worked out once
+    void SetSpeed(float value);                  // on change: hspeed and vspeed follow
+    void SetDirection(float value);              // always: stored modulo 360, then hspeed and vspeed follow
     void UpdateDirectionSpeed();
     void UpdateHVSpeed();
 

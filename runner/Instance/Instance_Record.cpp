@@ -132,6 +132,14 @@ void CInstance::SetVSpeed(float value)
     UpdateDirectionSpeed();
 }
 
+void CInstance::SetHVSpeed(float hspeed, float vspeed)
+{
+    const bool h = hspeed != m_hspeed, v = vspeed != m_vspeed;
+    if (h) m_hspeed = hspeed;
+    if (v) m_vspeed = vspeed;
+    if (h || v) UpdateDirectionSpeed();
+}
+
 void CInstance::SetSpeed(float value)
 {
     if (value == m_speed) return;
@@ -166,17 +174,26 @@ void CInstance::UpdateDirectionSpeed()
 
 void CInstance::UpdateHVSpeed()
 {
-    // The same bits as last time (a NaN never matches): the cosine and sine are those worked out then.
     const float d = m_direction;
-    if (!(d == m_trigDirection && std::signbit(d) == std::signbit(m_trigDirection)))
+    if (m_speed == 0.0f && std::fabs(d) <= 360.0f)
     {
-        const float r = d * INSTANCE_PI / 180.0f;
-        m_directionCos = std::cos(r);
-        m_directionSin = std::sin(r);
-        m_trigDirection = d;
+        // No speed at a direction whose cosine and sine are numbers: both products are a zero, snapped to 0.
+        m_hspeed = 0.0f;
+        m_vspeed = 0.0f;
     }
-    m_hspeed = Instance_Snap(m_speed * m_directionCos);
-    m_vspeed = Instance_Snap(-m_speed * m_directionSin);
+    else
+    {
+        // The same bits as last time (a NaN never matches): the cosine and sine are those worked out then.
+        if (!(d == m_trigDirection && std::signbit(d) == std::signbit(m_trigDirection)))
+        {
+            const float r = d * INSTANCE_PI / 180.0f;
+            m_directionCos = std::cos(r);
+            m_directionSin = std::sin(r);
+            m_trigDirection = d;
+        }
+        m_hspeed = Instance_Snap(m_speed * m_directionCos);
+        m_vspeed = Instance_Snap(-m_speed * m_directionSin);
+    }
     m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
     MarkCollisionDirty();
 }

@@ -117,8 +117,7 @@ bool CInstance::AdvancePath()
     const float py = atY - startY;
     const float tx = (py * sinR + px * cosR) * s->pathScale + s->pathOriginX;
     const float ty = (py * cosR - px * sinR) * s->pathScale + s->pathOriginY;
-    SetHSpeed(tx - m_x);
-    SetVSpeed(ty - m_y);
+    SetHVSpeed(tx - m_x, ty - m_y);
     if (m_speed != 0.0f)
     {
         m_speed = 0.0f;

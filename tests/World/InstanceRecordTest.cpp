@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -236,6 +237,63 @@ TEST_F(InstanceRecordTest, ASpeedWrittenAfterEveryRoadThatTurnsUsesTheNewDirecti
         EXPECT_EQ(std::bit_cast<uint32_t>(i->m_vspeed), std::bit_cast<uint32_t>(fresh->m_vspeed))
             << i->m_direction << " @ " << i->m_speed << ": " << i->m_vspeed << " / " << fresh->m_vspeed;
     }
+}
+
+// Both components written at once (as path following writes them) leave the record as the two setters one after the
+// other leave it, to the bit: a component that does not change keeps its bits (a -0 over a 0 stays 0) and nothing is
+// worked out or marked when neither changes.
+TEST_F(InstanceRecordTest, BothComponentsWrittenAtOnceLeaveWhatTheTwoSettersLeave)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float h0, v0, h, v;
+    } cases[] = {{0, 0, 3, -4},    {3, 0, 3, -4},  {0, -4, 3, -4}, {3, -4, 3, -4},       {0, 2, -0.0f, 5},
+                 {2, 0, 7, -0.0f}, {1, 1, nan, 1}, {1, 1, 1, nan}, {-2, 5, -2.00001f, 5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.h0 << ", " << c.v0 << " -> " << c.h << ", " << c.v);
+        CInstance* apart = Bare();
+        CInstance* together = Bare();
+        for (CInstance* i : {apart, together})
+        {
+            i->SetHSpeed(c.h0);
+            i->SetVSpeed(c.v0);
+            i->m_direction = 123; // not what the components give: shows whether they were worked out again
+            i->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_STALE;
+        }
+        apart->SetHSpeed(c.h);
+        apart->SetVSpeed(c.v);
+        together->SetHVSpeed(c.h, c.v);
+        for (auto field : {&CInstance::m_hspeed, &CInstance::m_vspeed, &CInstance::m_direction, &CInstance::m_speed})
+            EXPECT_EQ(std::bit_cast<uint32_t>(apart->*field), std::bit_cast<uint32_t>(together->*field))
+                << apart->*field << " / " << together->*field;
+        EXPECT_EQ(apart->HasFlag(INSTANCE_FLAG_BBOX_STALE), together->HasFlag(INSTANCE_FLAG_BBOX_STALE));
+    }
+}
+
+// At no speed the components are what the speed times the cosine and sine of the direction, snapped, give: 0 at every
+// direction that has a cosine, and not a number where the direction has none (a direction kept as it was written,
+// as a loaded record may hold it).
+TEST_F(InstanceRecordTest, NoSpeedGivesTheComponentsTheProductsGiveAtEveryDirection)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float speed : {0.0f, -0.0f})
+        for (const float direction :
+             {0.0f, -0.0f, 90.0f, 180.0f, 359.5f, 360.0f, -360.0f, 400.0f, 1e38f, -1e38f, inf, std::nanf("")})
+        {
+            SCOPED_TRACE(testing::Message() << direction << " @ " << speed);
+            CInstance* i = Bare();
+            i->m_direction = direction;
+            i->m_speed = speed;
+            i->UpdateHVSpeed();
+            const float r = direction * INSTANCE_PI / 180.0f;
+            EXPECT_EQ(std::bit_cast<uint32_t>(i->m_hspeed), std::bit_cast<uint32_t>(Instance_Snap(speed * std::cos(r))))
+                << i->m_hspeed;
+            EXPECT_EQ(std::bit_cast<uint32_t>(i->m_vspeed),
+                      std::bit_cast<uint32_t>(Instance_Snap(-speed * std::sin(r))))
+                << i->m_vspeed;
+        }
 }
 
 TEST_F(InstanceRecordTest, PositionMarksTheBoxAndTheCollisionEntryOnlyOnChange)
