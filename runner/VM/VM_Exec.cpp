@@ -158,7 +158,9 @@ uint8_t* Resume(VMExec* e)
     g_unwind.target = nullptr;
     g_ExceptionUnwinding = false;
     uint8_t* sp = AtDistance(e, u.stackOffset) - 16;
-    RValue::CopyConstruct(reinterpret_cast<RValue*>(sp), g_PendingException);
+    RValue caught;
+    RValue::CopyConstruct(&caught, g_PendingException);
+    VM_StoreItem(sp, caught);
     e->args = reinterpret_cast<RValue*>(AtDistance(e, u.argsOffset));
     e->argc = u.argc;
     e->self = u.self;
@@ -348,11 +350,7 @@ void Run(VMExec* e, RValue* result)
             VM_ReleaseLeftItems(e, e->size, 0, sp);
             sp = VM_PopFrame(sp, e);
             sp -= 16;
-            RValue* zero = reinterpret_cast<RValue*>(sp);
-            zero->v64 = 0;
-            zero->val = 0.0;
-            zero->flags = 0;
-            zero->kind = KindWord(ValueKind::Real);
+            VM_PutReal(sp, 0.0);
             continue;
         }
         break;
@@ -550,11 +548,14 @@ namespace
     if (!script->m_pVM)
     {
         // A script without byte code: its arguments give way to an undefined result.
-        RValue* args = reinterpret_cast<RValue*>(sp);
         for (int i = 0; i < n; ++i)
-            args[i].Free();
+        {
+            RValue arg;
+            VM_LoadItem(&arg, sp + 16 * i);
+            arg.Free();
+        }
         sp += 16 * n - 16;
-        SetUndefined(reinterpret_cast<RValue*>(sp));
+        VM_StoreItem(sp, RValue());
         return sp;
     }
     if (g_CommandLine.trace) [[unlikely]]
@@ -562,9 +563,18 @@ namespace
     // A call inside a run nests no native frame (the run's entry made sure of the native stack): only the
     // interpreter stack must have room for the frame record and the missing arguments.
     const int32_t declared = script->m_argumentCount;
-    const int64_t needed = int64_t(sizeof(VMFrame)) + 16 * int64_t(std::max(0, declared - n)) + kLowWater;
+    const int64_t needed = int64_t(sizeof(VMFrame)) + 16 * int64_t(std::max(0, declared - n)) + 8 + kLowWater;
     while (sp - e->stack < needed)
         [[unlikely]] sp = VM_GrowStackNow(sp, e);
+    // Arguments over an odd number of 4-byte items stand 4 bytes off their alignment: moved down to it, so that the
+    // callee's arguments, its frame record and its own stack stand where its block's check placed them.
+    int32_t shift = 0;
+    if (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) [[unlikely]]
+    {
+        shift = int32_t(reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1));
+        std::memmove(sp - shift, sp, size_t(16 * n));
+        sp -= shift;
+    }
     if (n < declared) [[unlikely]]
     {
         const int32_t missing = declared - n;
@@ -584,6 +594,7 @@ namespace
     f->callerRecord = Distance(e, e->frame);
     f->localsGiven = e->localsGiven;
     f->args = Distance(e, e->args);
+    f->argsShift = shift;
     f->self = e->self;
     f->other = e->other;
     f->code = e->code;
@@ -658,6 +669,7 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
     if (!buffer) return reinterpret_cast<uint8_t*>(f) + sizeof(VMFrame);
     const int32_t calleeArgc = e->argc;
     RValue* const calleeArgs = e->args;
+    const int32_t shift = f->argsShift;
     if ((e->code->m_flags & int32_t(0x80000000u)) && e->self) [[unlikely]]
         VM_SetPrototype(e->self, f->prototype);
     if (!e->localsGiven) FreeLocals(e->locals);
@@ -686,7 +698,7 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
     e->args = reinterpret_cast<RValue*>(AtDistance(e, f->args));
     e->argc = f->argc;
     Array_SetCurrentOwner(e->self);
-    return reinterpret_cast<uint8_t*>(calleeArgs) + 16 * calleeArgc;
+    return reinterpret_cast<uint8_t*>(calleeArgs) + 16 * calleeArgc + shift;
 }
 
 const char* VM_RunName(const VMExec* e)

@@ -46,7 +46,9 @@ struct VMFrame
     int32_t callerRecord; // distance from the stack end; -1 at the bottom of a run
     int32_t localsGiven;
     int32_t args; // distance from the stack end of the caller's first argument
-    int32_t unused;
+    // How far the callee's arguments were moved down to their alignment (0 or 4 bytes): where they ended before the
+    // call is where the caller's stack goes on.
+    int32_t argsShift;
     QoObjectBase* self;
     QoObjectBase* other;
     CCode* code;

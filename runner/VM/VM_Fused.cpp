@@ -155,6 +155,7 @@ int32_t ValueComparison(uint32_t word)
     return (v->kind & KIND_MASK) == uint32_t(ValueKind::Real);
 }
 
+// A number written over a variable's slot (aligned, unlike the stack's value items: see VM_PutReal).
 [[gnu::always_inline]] inline void PutNumber(uint8_t* at, double d)
 {
     RValue* out = reinterpret_cast<RValue*>(at);
@@ -262,7 +263,7 @@ template <uint8_t OP> [[gnu::always_inline]] inline double WithConstant(double l
 uint8_t* PushNumber(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 {
     sp -= 16;
-    PutNumber(sp, double(VM_Field(word)));
+    VM_PutReal(sp, double(VM_Field(word)));
     Skip(e, 1, 8);
     return VM_RunNextNow(sp, e);
 }
@@ -270,12 +271,12 @@ uint8_t* PushNumber(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 // push.e k; conv.i.v; <arithmetic>.v.v with a number on top.
 template <uint8_t OP> uint8_t* NumberWithConstant(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 {
-    if (!IsNumber(reinterpret_cast<const RValue*>(sp)))
+    if (!VM_ItemIsReal(sp))
     {
         VM_PushI32(sp, VM_Field(word));
         return sp;
     }
-    PutNumber(sp, WithConstant<OP>(reinterpret_cast<const RValue*>(sp)->val, VM_Field(word)));
+    VM_PutReal(sp, WithConstant<OP>(VM_ItemReal(sp), VM_Field(word)));
     Skip(e, 2, 12);
     return VM_RunNextNow(sp, e);
 }
@@ -284,12 +285,12 @@ template <uint8_t OP> uint8_t* NumberWithConstant(uint32_t word, uint8_t* sp, co
 template <int32_t KIND, bool JUMP_IF>
 uint8_t* CompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
-    if (!IsNumber(reinterpret_cast<const RValue*>(sp)))
+    if (!VM_ItemIsReal(sp))
     {
         VM_PushI32(sp, VM_Field(word));
         return sp;
     }
-    const bool result = VM_CompareWithConstant(KIND, reinterpret_cast<const RValue*>(sp)->val, VM_Field(word));
+    const bool result = VM_CompareWithConstant(KIND, VM_ItemReal(sp), VM_Field(word));
     sp += 16;
     Branch(e, 12, operand[2], result, JUMP_IF, 3);
     return VM_RunNextNow(sp, e);
@@ -299,9 +300,8 @@ uint8_t* CompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* opera
 template <int32_t KIND, bool JUMP_IF>
 uint8_t* CompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
-    const RValue* v = reinterpret_cast<const RValue*>(sp);
-    if (!IsNumber(&v[0]) || !IsNumber(&v[1])) return VM_SelectValueHandler(word)(word, sp, operand, e);
-    const bool result = VM_CompareNumbers(KIND, v[1].val, v[0].val);
+    if (!VM_ItemIsReal(sp) || !VM_ItemIsReal(sp + 16)) return VM_SelectValueHandler(word)(word, sp, operand, e);
+    const bool result = VM_CompareNumbers(KIND, VM_ItemReal(sp + 16), VM_ItemReal(sp));
     sp += 32;
     // The comparison has no operand: the branch word is the one after it.
     Branch(e, 4, operand[0], result, JUMP_IF, 1);
@@ -316,7 +316,7 @@ template <Source SOURCE, uint8_t OP>
     const RValue* v = NumberSource<SOURCE>(operand, e);
     if (!v) return false;
     sp -= 16;
-    PutNumber(sp, WithConstant<OP>(v->val, VM_Field(operand[1])));
+    VM_PutReal(sp, WithConstant<OP>(v->val, VM_Field(operand[1])));
     return true;
 }
 
@@ -426,14 +426,14 @@ uint8_t* VariablesCompareBranch(uint32_t word, uint8_t* sp, const uint32_t* oper
 // written over it.
 template <uint8_t OP> uint8_t* ArithmeticStoreLocal(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
-    const RValue* v = reinterpret_cast<const RValue*>(sp);
     // A zero right side of mod is the general handler's fatal error.
-    if (!IsNumber(&v[0]) || !IsNumber(&v[1]) || !e->locals || (OP == OP_MOD && std::fabs(v[0].val) < 1e-10))
+    if (!VM_ItemIsReal(sp) || !VM_ItemIsReal(sp + 16) || !e->locals ||
+        (OP == OP_MOD && std::fabs(VM_ItemReal(sp)) < 1e-10))
         return RunPlain(word, sp, operand, e);
     // The pop's operand is the word after the arithmetic (which has none).
     RValue* slot = VM_FindLocal(e->locals, operand + 1);
     if (!slot || slot->HoldsReference()) return RunPlain(word, sp, operand, e);
-    PutNumber(reinterpret_cast<uint8_t*>(slot), Arithmetic<OP>(v[1].val, v[0].val));
+    PutNumber(reinterpret_cast<uint8_t*>(slot), Arithmetic<OP>(VM_ItemReal(sp + 16), VM_ItemReal(sp)));
     Skip(e, 1, 12);
     return VM_RunNextNow(sp + 32, e);
 }
@@ -469,13 +469,12 @@ template <Source SOURCE> uint8_t* ReturnVariable(uint32_t word, uint8_t* sp, con
 // call's.
 template <uint8_t OP> uint8_t* ArithmeticReturn(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
-    const RValue* v = reinterpret_cast<const RValue*>(sp);
     // A zero right side of mod is the general handler's fatal error.
-    if (!IsNumber(&v[0]) || !IsNumber(&v[1]) || sp + 32 != reinterpret_cast<uint8_t*>(e->frame) ||
-        (OP == OP_MOD && std::fabs(v[0].val) < 1e-10))
+    if (!VM_ItemIsReal(sp) || !VM_ItemIsReal(sp + 16) || sp + 32 != reinterpret_cast<uint8_t*>(e->frame) ||
+        (OP == OP_MOD && std::fabs(VM_ItemReal(sp)) < 1e-10))
         return RunPlain(word, sp, operand, e);
     RValue value;
-    PutNumber(reinterpret_cast<uint8_t*>(&value), Arithmetic<OP>(v[1].val, v[0].val));
+    PutNumber(reinterpret_cast<uint8_t*>(&value), Arithmetic<OP>(VM_ItemReal(sp + 16), VM_ItemReal(sp)));
     return ReturnValue(e, 4, sp + 32, value);
 }
 

@@ -32,6 +32,8 @@
 #include "VM/VM_Exec.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 static_assert(sizeof(WithIterator) == VM_WITH_RECORD_SIZE, "the with record is the with iterator");
@@ -420,6 +422,9 @@ struct Access
     uint32_t ref;
     RValue* target = nullptr;
     RValue* key = nullptr;
+    // The stacked target and key, copied off the stack (where they may stand off their alignment).
+    RValue targetItem;
+    RValue keyItem;
 };
 
 uint8_t* DecodeAccess(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, Access& a)
@@ -441,15 +446,18 @@ uint8_t* DecodeAccess(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExe
         a.kind = VM_Field(word);
         if (a.kind == KIND_STACK_TARGET_KEY)
         {
-            a.key = reinterpret_cast<RValue*>(sp);
-            a.target = reinterpret_cast<RValue*>(sp + 16);
+            VM_LoadItem(&a.keyItem, sp);
+            VM_LoadItem(&a.targetItem, sp + 16);
+            a.key = &a.keyItem;
+            a.target = &a.targetItem;
             sp += 32;
             return sp;
         }
         if (VM_RefPopsIndex(a.ref)) a.index = VM_PopI32(sp);
         if (a.kind == KIND_STACK_TARGET)
         {
-            a.target = reinterpret_cast<RValue*>(sp);
+            VM_LoadItem(&a.targetItem, sp);
+            a.target = &a.targetItem;
             sp += 16;
         }
     }
@@ -750,7 +758,9 @@ uint8_t* PopSelfFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
 {
     if (QoObjectBase* self = e->self)
     {
-        const RValue* value = reinterpret_cast<const RValue*>(sp);
+        RValue item;
+        VM_LoadItem(&item, sp);
+        const RValue* value = &item;
         const int32_t id = int32_t(*operand & VARREF_ID_MASK);
         if (VM_IsPlainNumber(value))
         {
@@ -841,11 +851,12 @@ uint8_t* Dup(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     std::memcpy(sp, from, bytes);
     if (type == VM_VALUE)
     {
-        RValue* copies = reinterpret_cast<RValue*>(sp);
         for (uint32_t i = 0; i < count; ++i)
         {
-            RValue source = copies[i];
-            RValue::CopyConstruct(&copies[i], source);
+            RValue source, copy;
+            VM_LoadItem(&source, sp + 16 * i);
+            RValue::CopyConstruct(&copy, source);
+            VM_StoreItem(sp + 16 * i, copy);
         }
     }
     else if (type == VM_STRING)
@@ -921,9 +932,12 @@ uint8_t* ReplaceArguments(uint8_t* sp, int32_t n, RValue& result)
         result.Free();
         return sp;
     }
-    RValue* args = reinterpret_cast<RValue*>(sp);
     for (int32_t i = 0; i < n; ++i)
-        args[i].Free();
+    {
+        RValue arg;
+        VM_LoadItem(&arg, sp + 16 * i);
+        arg.Free();
+    }
     sp += 16 * n - 16;
     std::memcpy(sp, &result, 16);
     return sp;
@@ -931,6 +945,49 @@ uint8_t* ReplaceArguments(uint8_t* sp, int32_t n, RValue& result)
 
 // The most arguments any built-in declares: what a method over a built-in, which does not know its count, provides.
 constexpr int32_t kMostBuiltinArguments = 16;
+
+// Whether value items at `at` stand off an RValue's alignment.
+[[gnu::always_inline]] inline bool StandsOff(const uint8_t* at)
+{
+    return (reinterpret_cast<uintptr_t>(at) & (alignof(RValue) - 1)) != 0;
+}
+
+// A call's arguments as the array of values a built-in, an extension or compiled code takes. Over an odd number of
+// 4-byte items they stand off an RValue's alignment: the callee then gets an aligned bitwise copy (callees borrow
+// their arguments, which stay on the stack and are released there).
+class CallArguments
+{
+  public:
+    CallArguments(uint8_t* sp, int32_t n)
+    {
+        if (!StandsOff(sp)) [[likely]]
+        {
+            m_args = reinterpret_cast<RValue*>(sp);
+            return;
+        }
+        const size_t bytes = size_t(n > 0 ? n : 0) * sizeof(RValue);
+        void* room = bytes <= sizeof(m_local) ? static_cast<void*>(m_local)
+                                              : (m_large = std::make_unique<RValue[]>(size_t(n))).get();
+        std::memcpy(room, sp, bytes);
+        m_args = std::launder(static_cast<RValue*>(room));
+    }
+    CallArguments(const CallArguments&) = delete;
+    CallArguments& operator=(const CallArguments&) = delete;
+    RValue* Values() const { return m_args; }
+
+  private:
+    RValue* m_args = nullptr;
+    alignas(RValue) unsigned char m_local[kMostBuiltinArguments * sizeof(RValue)];
+    std::unique_ptr<RValue[]> m_large;
+};
+
+// A built-in's call whose arguments stand off their alignment: on an aligned copy (see CallArguments).
+[[gnu::noinline]] void CallWithAlignedArguments(BuiltinFunctionPtr function, RValue& result, QoObjectBase* self,
+                                                QoObjectBase* other, int32_t n, uint8_t* sp)
+{
+    CallArguments args(sp, n);
+    function(result, self, other, n, args.Values());
+}
 
 // Built-ins read the arguments they declare without looking at the count, and no compiler emits a call that passes
 // fewer. A block that does (damaged or made by hand) hands the built-in a copy of its arguments in which the missing
@@ -957,6 +1014,8 @@ uint8_t* CallBuiltinFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VM
         ProfileMarker marker(PROFILE_BUILTIN, *operand);
         if (n < entry->argumentCount)
             CallWithMissingArguments(entry->function, result, e->self, e->other, n, sp, entry->argumentCount);
+        else if (StandsOff(sp)) [[unlikely]]
+            CallWithAlignedArguments(entry->function, result, e->self, e->other, n, sp);
         else
             entry->function(result, e->self, e->other, n, reinterpret_cast<RValue*>(sp));
     }
@@ -976,9 +1035,10 @@ uint8_t* CallGeneral(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
     if (m < FUNCTION_ID_SCRIPT_BASE) return CallBuiltinFast(word, sp, operand, e);
     if (m == VM_CALL_SCRIPT_FROM_STACK)
     {
-        RValue* top = reinterpret_cast<RValue*>(sp);
-        int32_t id = top->ToInt32();
-        top->Free();
+        RValue top;
+        VM_LoadItem(&top, sp);
+        int32_t id = top.ToInt32();
+        top.Free();
         sp += 16;
         --n;
         int32_t index = id >= FUNCTION_ID_SCRIPT_BASE ? id - FUNCTION_ID_SCRIPT_BASE : id;
@@ -987,18 +1047,24 @@ uint8_t* CallGeneral(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
     if (m <= FUNCTION_ID_EXTENSION_BASE)
         return VM_CallScript(ScriptCode(m - FUNCTION_ID_SCRIPT_BASE), n, sp, e, nullptr);
     RValue result;
-    std::vector<RValue*> pointers(size_t(n > 0 ? n : 0));
-    for (int32_t i = 0; i < n; ++i)
-        pointers[size_t(i)] = reinterpret_cast<RValue*>(sp) + i;
-    VM_CallExtension(e->self, e->other, &result, n, m, pointers.data());
+    {
+        CallArguments args(sp, n);
+        std::vector<RValue*> pointers(size_t(n > 0 ? n : 0));
+        for (int32_t i = 0; i < n; ++i)
+            pointers[size_t(i)] = args.Values() + i;
+        VM_CallExtension(e->self, e->other, &result, n, m, pointers.data());
+    }
     return ReplaceArguments(sp, n, result);
 }
 
 // A call that cannot be made: the callee, its self and the arguments give way to an undefined result.
 uint8_t* FailedCall(uint8_t* sp, int32_t n)
 {
-    reinterpret_cast<RValue*>(sp)->Free();
-    reinterpret_cast<RValue*>(sp + 16)->Free();
+    RValue callee, selfValue;
+    VM_LoadItem(&callee, sp);
+    VM_LoadItem(&selfValue, sp + 16);
+    callee.Free();
+    selfValue.Free();
     RValue undefined;
     return ReplaceArguments(sp + 32, n, undefined);
 }
@@ -1006,8 +1072,11 @@ uint8_t* FailedCall(uint8_t* sp, int32_t n)
 uint8_t* CallValue(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 {
     const int32_t n = VM_Field(word);
-    RValue* callee = reinterpret_cast<RValue*>(sp);
-    RValue* selfValue = reinterpret_cast<RValue*>(sp + 16);
+    RValue calleeItem, selfItem;
+    VM_LoadItem(&calleeItem, sp);
+    VM_LoadItem(&selfItem, sp + 16);
+    RValue* callee = &calleeItem;
+    RValue* selfValue = &selfItem;
     RValue method;
     switch (callee->Kind())
     {
@@ -1079,15 +1148,20 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
         BuiltinCallScope scope(nullptr, e, sp, n);
         if (n < kMostBuiltinArguments)
             CallWithMissingArguments(ref->m_native, result, target, e->other, n, sp, kMostBuiltinArguments);
+        else if (StandsOff(sp)) [[unlikely]]
+            CallWithAlignedArguments(ref->m_native, result, target, e->other, n, sp);
         else
             ref->m_native(result, target, e->other, n, reinterpret_cast<RValue*>(sp));
     }
     else if (ref->m_compiled)
     {
-        std::vector<RValue*> pointers(size_t(n > 0 ? n : 0));
-        for (int32_t i = 0; i < n; ++i)
-            pointers[size_t(i)] = reinterpret_cast<RValue*>(sp) + i;
-        ref->m_compiled(target, e->other, &result, n, pointers.data());
+        {
+            CallArguments args(sp, n);
+            std::vector<RValue*> pointers(size_t(n > 0 ? n : 0));
+            for (int32_t i = 0; i < n; ++i)
+                pointers[size_t(i)] = args.Values() + i;
+            ref->m_compiled(target, e->other, &result, n, pointers.data());
+        }
         g_pCurrentVMExec = e;
     }
     else
@@ -1170,7 +1244,9 @@ uint8_t* PushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 {
     if (word & 0x800000u)
     {
-        RValue target = *reinterpret_cast<RValue*>(sp);
+        RValue item;
+        VM_LoadItem(&item, sp);
+        RValue target = item;
         sp += 16;
         if (!target.Is(ValueKind::Object) || !target.pObj)
         {
@@ -1200,7 +1276,9 @@ uint8_t* PushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 uint8_t* PushEnvValue(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 {
     VM_PopI32(sp);
-    RValue target = *reinterpret_cast<RValue*>(sp);
+    RValue item;
+    VM_LoadItem(&item, sp);
+    RValue target = item;
     sp += 16;
     switch (target.Kind())
     {
@@ -1257,7 +1335,9 @@ uint8_t* Break(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     case BREAK_PUSHAF:
     {
         int32_t i = VM_PopI32(sp);
-        RValue* v = reinterpret_cast<RValue*>(sp);
+        RValue item;
+        VM_LoadItem(&item, sp);
+        RValue* v = &item;
         RValue* slot = v->kind == kElementRef ? ElementOf(v) : v;
         RValue out;
         if (slot && slot->Is(ValueKind::Array) && i >= 0 && i < Array_GetLength(slot->pArray))
@@ -1275,8 +1355,11 @@ uint8_t* Break(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     case BREAK_POPAF:
     {
         int32_t i = VM_PopI32(sp);
-        RValue* ref = reinterpret_cast<RValue*>(sp);
-        RValue* value = reinterpret_cast<RValue*>(sp + 16);
+        RValue refItem, valueItem;
+        VM_LoadItem(&refItem, sp);
+        VM_LoadItem(&valueItem, sp + 16);
+        RValue* ref = &refItem;
+        RValue* value = &valueItem;
         sp += 32;
         RValue* slot = ElementOf(ref);
         if (ref->kind != kElementRef)
@@ -1297,7 +1380,10 @@ uint8_t* Break(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     case BREAK_PUSHAC:
     {
         int32_t i = VM_PopI32(sp);
-        RValue* v = reinterpret_cast<RValue*>(sp);
+        // Worked on as a copy, written back whole: the top value is left in place as an element reference.
+        RValue item;
+        VM_LoadItem(&item, sp);
+        RValue* v = &item;
         RValue* slot = v->kind == kElementRef ? ElementOf(v) : v;
         if (!slot || !slot->Is(ValueKind::Array))
         {
@@ -1336,6 +1422,7 @@ uint8_t* Break(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
         v->pArray = array;
         v->flags = uint32_t(i);
         v->kind = kElementRef;
+        VM_StoreItem(sp, item);
         return sp;
     }
     case BREAK_SETOWNER:
@@ -1373,8 +1460,9 @@ uint8_t* Break(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
         return sp;
     case BREAK_ISNULLISH:
     {
-        const RValue* v = reinterpret_cast<const RValue*>(sp);
-        bool nullish = v->Is(ValueKind::Ptr) ? v->ptr == nullptr : v->Is(ValueKind::Undefined);
+        RValue v;
+        VM_LoadItem(&v, sp);
+        bool nullish = v.Is(ValueKind::Ptr) ? v.ptr == nullptr : v.Is(ValueKind::Undefined);
         VM_PushI32(sp, nullish ? 1 : 0);
         return sp;
     }
@@ -1680,11 +1768,12 @@ std::string VM_CheckFunctionId(int32_t id, int32_t argc)
 
 void VM_ReleaseValueItem(uint8_t* at)
 {
-    RValue* v = reinterpret_cast<RValue*>(at);
-    if (v->kind == kElementRef)
-        ReleaseElementRef(v);
+    RValue v;
+    VM_LoadItem(&v, at);
+    if (v.kind == kElementRef)
+        ReleaseElementRef(&v);
     else
-        v->Free();
+        v.Free();
 }
 
 void VM_ForgetArrays()

@@ -64,6 +64,43 @@ inline void VM_PushI32(uint8_t*& sp, int32_t v)
     std::memcpy(sp, &v, 4);
 }
 
+// Value items stand wherever the items under them leave them: over an odd number of 4-byte items (an element store
+// pushes its index before the value) a value stands 4 bytes off the alignment of an RValue. Handlers read and write
+// value items through these bitwise copies (which neither take nor release what the value holds), never through an
+// RValue pointer or reference bound onto the stack.
+[[gnu::always_inline]] inline void VM_LoadItem(RValue* out, const uint8_t* at)
+{
+    std::memcpy(static_cast<void*>(out), at, 16);
+}
+[[gnu::always_inline]] inline void VM_StoreItem(uint8_t* at, const RValue& v)
+{
+    std::memcpy(at, static_cast<const void*>(&v), 16);
+}
+// A value item's kind word and number.
+[[gnu::always_inline]] inline uint32_t VM_ItemKindWord(const uint8_t* at)
+{
+    uint32_t k;
+    std::memcpy(&k, at + 12, 4);
+    return k;
+}
+[[gnu::always_inline]] inline bool VM_ItemIsReal(const uint8_t* at)
+{
+    return (VM_ItemKindWord(at) & KIND_MASK) == uint32_t(ValueKind::Real);
+}
+[[gnu::always_inline]] inline double VM_ItemReal(const uint8_t* at)
+{
+    double d;
+    std::memcpy(&d, at, 8);
+    return d;
+}
+// Writes a number (flags 0, kind real) as a value item or slot.
+[[gnu::always_inline]] inline void VM_PutReal(uint8_t* at, double d)
+{
+    const uint64_t tail = uint64_t(KindWord(ValueKind::Real)) << 32; // flags 0, then the kind word
+    std::memcpy(at, &d, 8);
+    std::memcpy(at + 8, &tail, 8);
+}
+
 // A number (or bool, int32, int64) in a slot: what a push of a variable copies as it is, as the general read would.
 [[gnu::always_inline]] inline bool VM_IsPlainNumber(const RValue* slot)
 {

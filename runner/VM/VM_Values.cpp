@@ -150,7 +150,9 @@ Operand Reduce(VMExec* e, uint8_t op, uint32_t type, const uint8_t* at, int side
     default:
         break;
     }
-    const RValue* v = reinterpret_cast<const RValue*>(at);
+    RValue item;
+    VM_LoadItem(&item, at);
+    const RValue* v = &item;
     const char* prefix = PrefixOf(op);
     const char* mark = side == 1 ? ":1:" : ":2:";
     switch (v->Kind())
@@ -311,7 +313,11 @@ uint8_t* PushResult(uint8_t* sp, bool asValue, Raw raw, double d, int64_t l, RVa
 void ReleaseItem(uint32_t type, uint8_t* at)
 {
     if (type == VM_VALUE)
-        reinterpret_cast<RValue*>(at)->Free();
+    {
+        RValue v;
+        VM_LoadItem(&v, at);
+        v.Free();
+    }
     else if (type == VM_STRING || type == VM_DEBUG_STRING)
         VM_ReleaseString(at);
 }
@@ -373,8 +379,11 @@ uint32_t ToUint32Of(const RValue& v, const char* message)
 
 uint8_t* ValueMode(uint8_t op, uint32_t word, uint8_t* sp)
 {
-    RValue* right = reinterpret_cast<RValue*>(sp);
-    RValue* left = reinterpret_cast<RValue*>(sp + 16);
+    RValue rightItem, leftItem;
+    VM_LoadItem(&rightItem, sp);
+    VM_LoadItem(&leftItem, sp + 16);
+    RValue* right = &rightItem;
+    RValue* left = &leftItem;
     const uint32_t mode = (word >> 8) & 0xF;
     RValue result;
     auto unsetCheck = [&](const char* before, const char* after)
@@ -704,7 +713,9 @@ uint8_t* Unary(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     const uint32_t size = VM_StackSize(type);
     if (mode != 0 && type == VM_VALUE)
     {
-        RValue* v = reinterpret_cast<RValue*>(sp);
+        RValue item;
+        VM_LoadItem(&item, sp);
+        RValue* v = &item;
         RValue result;
         if (op == OP_NEG)
         {
@@ -738,7 +749,9 @@ uint8_t* Unary(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     Operand o;
     if (op == OP_NOT && type == VM_VALUE)
     {
-        const RValue* v = reinterpret_cast<const RValue*>(sp);
+        RValue item;
+        VM_LoadItem(&item, sp);
+        const RValue* v = &item;
         if (v->Is(ValueKind::Array))
             Error_Fatal(e, "DoNot :: illegal array use");
         else if (!v->Is(ValueKind::Real) && !v->Is(ValueKind::Bool) && !v->Is(ValueKind::Int32) &&
@@ -845,7 +858,9 @@ uint8_t* Convert(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     const uint32_t from = VM_Type1(word), to = VM_Type2(word);
     if (word & 0x100)
     {
-        RValue* v = reinterpret_cast<RValue*>(sp);
+        RValue item;
+        VM_LoadItem(&item, sp);
+        RValue* v = &item;
         if (v->Is(ValueKind::Unset)) VM_ThrowReferenceError("could not find lhs variable on conv");
         bool b = JS_ToBoolean(*v);
         v->Free();
@@ -855,11 +870,12 @@ uint8_t* Convert(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     }
     if (word & 0x200)
     {
-        RValue* v = reinterpret_cast<RValue*>(sp);
+        RValue v;
+        VM_LoadItem(&v, sp);
         double d = 0;
-        ToNumberOrReport(*v, &d, "DoConv - could not convert expr to a number");
-        v->Free();
-        *v = RValue(d);
+        ToNumberOrReport(v, &d, "DoConv - could not convert expr to a number");
+        v.Free();
+        VM_StoreItem(sp, RValue(d));
         return sp;
     }
     if (from == VM_VALUE)
@@ -1118,8 +1134,11 @@ uint8_t* Compare(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     bool result = false;
     if (kind >= 7)
     {
-        RValue* right = reinterpret_cast<RValue*>(rightAt);
-        RValue* left = reinterpret_cast<RValue*>(leftAt);
+        RValue rightItem, leftItem;
+        VM_LoadItem(&rightItem, rightAt);
+        VM_LoadItem(&leftItem, leftAt);
+        RValue* right = &rightItem;
+        RValue* left = &leftItem;
         RValue out;
         switch (kind)
         {
@@ -1197,9 +1216,9 @@ uint8_t* Compare(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     {
         Operand r = Reduce(e, OP_SET, t1, rightAt, 1, true);
         Operand l = Reduce(e, OP_SET, t2, leftAt, 2, true);
-        const RValue* rv = reinterpret_cast<const RValue*>(rightAt);
-        const RValue* lv = reinterpret_cast<const RValue*>(leftAt);
-        if ((t1 == VM_VALUE && rv->Is(ValueKind::Array)) || (t2 == VM_VALUE && lv->Is(ValueKind::Array)))
+        const bool rightArray = t1 == VM_VALUE && (VM_ItemKindWord(rightAt) & KIND_MASK) == KindWord(ValueKind::Array);
+        const bool leftArray = t2 == VM_VALUE && (VM_ItemKindWord(leftAt) & KIND_MASK) == KindWord(ValueKind::Array);
+        if (rightArray || leftArray)
             if (kind != 3 && kind != 4) Error_Fatal(e, "illegal array use");
         result = CompareTyped(e, kind, l, r);
     }
@@ -1226,15 +1245,13 @@ uint8_t* IntToValue(uint32_t, uint8_t* sp, const uint32_t*, VMExec*)
 // Any other pair goes the general way.
 bool BothNumbers(const uint8_t* sp)
 {
-    const RValue* v = reinterpret_cast<const RValue*>(sp);
-    return (v[0].kind & KIND_MASK) == uint32_t(ValueKind::Real) && (v[1].kind & KIND_MASK) == uint32_t(ValueKind::Real);
+    return VM_ItemIsReal(sp) && VM_ItemIsReal(sp + 16);
 }
 
 template <uint8_t OP> uint8_t* NumbersBinary(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     if (!BothNumbers(sp)) return Binary(word, sp, operand, e);
-    const RValue* v = reinterpret_cast<const RValue*>(sp);
-    const double right = v[0].val, left = v[1].val;
+    const double right = VM_ItemReal(sp), left = VM_ItemReal(sp + 16);
     double d;
     switch (OP)
     {
@@ -1256,18 +1273,14 @@ template <uint8_t OP> uint8_t* NumbersBinary(uint32_t word, uint8_t* sp, const u
         break;
     }
     sp += 16;
-    RValue* out = reinterpret_cast<RValue*>(sp);
-    out->val = d;
-    out->flags = 0;
-    out->kind = KindWord(ValueKind::Real);
+    VM_PutReal(sp, d);
     return sp;
 }
 
 template <uint32_t KIND> uint8_t* NumbersCompare(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     if (!BothNumbers(sp)) return Compare(word, sp, operand, e);
-    const RValue* v = reinterpret_cast<const RValue*>(sp);
-    const double right = v[0].val, left = v[1].val;
+    const double right = VM_ItemReal(sp), left = VM_ItemReal(sp + 16);
     const double d = (std::isinf(left) && left == right) ? 0.0 : left - right;
     const double eps = g_MathEpsilon;
     bool result;

@@ -52,6 +52,30 @@ const OpCase kVariables[] = {
     {"push.i 0\npush.d 13\nconv.d.v\npop.v.v local.b[]\npush.i 0\npush.v local.b[]\nret.v", 13},
 };
 
+// A value computed over an element's index stands 4 bytes off its alignment (`a[1] = f(x)` pushes the index first):
+// each case stores what it computes there into an element, and reads it back by the index that stood under it.
+#define OVER_INDEX(code) "push.i 1\n" code "pop.v.v local.b[]\npush.i 1\npush.v local.b[]\nret.v"
+const OpCase kOverAnIndex[] = {
+    {OVER_INDEX("push.d -13\nconv.d.v\ncall.i abs 1\n"), 13}, // a built-in's arguments
+    {OVER_INDEX("push.d 5\nconv.d.v\ncall.i twice 1\n"), 10}, // a script's arguments, frame record and return
+    {OVER_INDEX("push.d 7\nconv.d.v\npush.i -1\nconv.i.v\npush.i 100000\nconv.i.v\ncall.v 1\n"), 14},
+    {OVER_INDEX("push.d 9\nconv.d.v\ndup.v 0\nadd.v.v\n"), 18},
+    {OVER_INDEX("push.d 5\nconv.d.v\nneg.v\n"), -5},
+    {OVER_INDEX("push.s \"ab\"\nconv.s.v\npush.s \"cd\"\nconv.s.v\nadd.v.v\ncall.i string_length 1\n"), 4},
+    {OVER_INDEX("push.d 0\nconv.d.v\nbreak -10\nconv.b.i\nconv.i.v\nadd.v.v\n"), 0}, // nullish test: 0 + false
+    // The fused forms: a variable with a constant, a comparison with a constant and its branch.
+    {"push.d 1\nconv.d.v\npop.v.v local.x\n" OVER_INDEX("push.v local.x\npush.e 2\nconv.i.v\nadd.v.v\n"), 3},
+    {"push.i 1\npush.d 5\nconv.d.v\npush.e 2\nconv.i.v\nset.v.v 6\nbf no\npush.d 1\nconv.d.v\nret.v\nno:\npush.d "
+     "2\nconv.d.v\nret.v",
+     1},
+    // A stacked target, and a stacked target and key (an element through the array value on the stack).
+    {"push.i 1\ncall.i @@This@@ 0\npush.d 3\nconv.d.v\npop.v.v stacktop.m\npopz.i\npush.v self.m\nret.v", 3},
+    {"push.i 1\npush.d 11\nconv.d.v\npush.d 12\nconv.d.v\ncall.i @@NewPWLArray@@ 2\npush.i 1\nconv.i.v\npushv.v "
+     "-10\nret.v",
+     11},
+};
+#undef OVER_INDEX
+
 // Duplication, swapping, reordering and discarding.
 const OpCase kStack[] = {
     {"push.i 3\ndup.i 0\nadd.i.i\nconv.i.v\nret.v", 6},
@@ -96,6 +120,17 @@ const OpCase kBreaks[] = {
 TEST_F(StackOpsTest, VariablesOfEveryInstanceKind)
 {
     for (const OpCase& c : kVariables)
+    {
+        SCOPED_TRACE(c.program);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(RunCase(c), c.expected);
+    }
+}
+
+TEST_F(StackOpsTest, ValuesStandingOverAnIndex)
+{
+    for (const OpCase& c : kOverAnIndex)
     {
         SCOPED_TRACE(c.program);
         TearDown();

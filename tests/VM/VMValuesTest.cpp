@@ -158,6 +158,8 @@ TEST_F(ValuesTest, ATextMadeFromAValueOperandHasTheResultAsItsOnlyHolder)
     } cases[] = {
         {"push.d 3\npush.s \"ab\"\nconv.s.v\nmul.v.d\nret.v", "ababab"},
         {"push.s \"ab\"\nconv.s.v\npush.s \"cd\"\nconv.s.v\nadd.v.v\nret.v", "abcd"},
+        // A duplicated text is held by the copy and the original; the original's release leaves the copy alone.
+        {"push.s \"ab\"\nconv.s.v\npush.s \"cd\"\nconv.s.v\nadd.v.v\ndup.v 0\npopz.v\nret.v", "abcd"},
     };
     for (const auto& c : cases)
     {
