@@ -855,8 +855,12 @@ void VM_ReleaseLeftItems(VMExec* e, int32_t offset, int drop, uint8_t* sp)
             VM_ReleaseValueItem(sp);
             break;
         case VM_ITEM_WITH:
-            VM_WithEnd(reinterpret_cast<WithIterator*>(sp), &e->self, &e->other);
+        {
+            WithIterator w; // a copy: the record may stand off its alignment
+            std::memcpy(&w, sp, sizeof w);
+            VM_WithEnd(&w, &e->self, &e->other);
             break;
+        }
         default:
             break;
         }

@@ -1228,14 +1228,17 @@ uint8_t* Exit(uint32_t, uint8_t* sp, const uint32_t*, VMExec* e)
 uint8_t* BeginWith(uint32_t word, uint8_t* sp, VMExec* e, RValue* target)
 {
     sp -= VM_WITH_RECORD_SIZE;
-    auto* w = reinterpret_cast<WithIterator*>(sp);
-    int count = VM_WithBegin(w, &e->self, &e->other, target);
+    // The record is made as a copy and stored whole: over a 4-byte item (a repeat's count) it stands off its
+    // alignment, as value items do.
+    WithIterator w{};
+    int count = VM_WithBegin(&w, &e->self, &e->other, target);
     if (count <= 0)
     {
-        w->list = nullptr;
-        w->cursor = nullptr;
+        w.list = nullptr;
+        w.cursor = nullptr;
         VM_Jump(e, e->current + VM_BranchBytes(word & ~0x800000u));
     }
+    std::memcpy(sp, &w, sizeof w);
     Array_SetCurrentOwner(e->self);
     return sp;
 }
@@ -1304,14 +1307,16 @@ uint8_t* PushEnvValue(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 
 uint8_t* PopEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 {
-    auto* w = reinterpret_cast<WithIterator*>(sp);
-    if (((word >> 16) & 0xFF) != VM_POPENV_EXIT_TYPES && VM_WithNext(w, &e->self))
+    WithIterator w;
+    std::memcpy(&w, sp, sizeof w);
+    if (((word >> 16) & 0xFF) != VM_POPENV_EXIT_TYPES && VM_WithNext(&w, &e->self))
     {
+        std::memcpy(sp, &w, sizeof w);
         Array_SetCurrentOwner(e->self);
         VM_Jump(e, e->current + VM_BranchBytes(word));
         return sp;
     }
-    VM_WithEnd(w, &e->self, &e->other);
+    VM_WithEnd(&w, &e->self, &e->other);
     Array_SetCurrentOwner(e->self);
     return sp + VM_WITH_RECORD_SIZE;
 }

@@ -73,6 +73,10 @@ const OpCase kOverAnIndex[] = {
     {"push.i 1\npush.d 11\nconv.d.v\npush.d 12\nconv.d.v\ncall.i @@NewPWLArray@@ 2\npush.i 1\nconv.i.v\npushv.v "
      "-10\nret.v",
      11},
+    // A with statement's record over a 4-byte item (as over a repeat's count).
+    {"push.i 1\ncall.i @@This@@ 0\npushenv struct done\nbody:\npush.d 4\nconv.d.v\npop.v.v self.w\ndone:\npopenv "
+     "body\npopz.i\npush.v self.w\nret.v",
+     4},
 };
 #undef OVER_INDEX
 
