@@ -57,6 +57,15 @@ inline pwl::Instance Live(const pwl::Value& id)
     return game::fish::behaviour::Resolve(id);
 }
 
+// The class's wall avoidance sees the walls only: a late fish chasing its target across the sea that swims into one of
+// the rocks that are no walls (the seabed's and the reef's rocks, the breakable rocks) turns back from it where it came
+// from. Whether it did.
+inline bool TurnBackFromTheRocks(pwl::Instance& self)
+{
+    using namespace game::fish::behaviour;
+    return BackOutOfRock(self, SeabedRock) || BackOutOfRock(self, ReefRock) || BackOutOfRock(self, BreakableRock);
+}
+
 // ---- The late species' Creates ----
 
 // What every late species' Create sets before its parent's (the lunge, no path, the value) and after it (the fight,

@@ -58,9 +58,7 @@ PWL_EVENT(Conga, User, 0)
     if (self[target] < 0 && random(1) < kCongaSearch) self[target] = fish_target_furthest_fish_optimized(Conga.index());
     // Darting after the furthest Conga across the sea it meets the rocks that are no walls to the class's wall
     // avoidance (it swam into the breakable rock at 22000 7400): from them it turns back.
-    using game::fish::behaviour::BackOutOfRock;
-    BackOutOfRock(self, game::fish::behaviour::SeabedRock) || BackOutOfRock(self, game::fish::behaviour::ReefRock) ||
-        BackOutOfRock(self, game::fish::behaviour::BreakableRock);
+    TurnBackFromTheRocks(self);
 }
 
 // The night hide with a speed limit that grows with the depth below 5000 (a Conga the cat holds sinks a little
@@ -190,6 +188,9 @@ PWL_EVENT(Santu, User, 0)
         self[vspeed] += 2;
         self[y] -= 10;
     }
+    // Chasing the nearest late fish it crosses the breakable rocks' water below its ceiling (it swam into the rock at
+    // 20000 7000): from the rocks that are no walls it turns back.
+    TurnBackFromTheRocks(self);
 }
 
 // ---- Gorbon ----

@@ -61,6 +61,14 @@ PWL_EVENT(Luifin, Create, 0)
     self[mizi] = instance_nearest(self[x], self[y], Mizifin.index());
 }
 
+// The class's steering after its Mizifin; circling it across the sea it meets the rocks that are no walls (it swam into
+// the breakable rock at 22000 7400): from them it turns back.
+PWL_EVENT(Luifin, User, 0)
+{
+    pwl::inherited();
+    game::species::late::TurnBackFromTheRocks(self);
+}
+
 PWL_EVENT(Luifin, User, 5)
 {
     game::species::late::Follow();

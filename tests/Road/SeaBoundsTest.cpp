@@ -2,8 +2,8 @@
 // the unseen walls at the room's sides and along its floor turn the fish that reach them back by the fish's own
 // steering, the deep floor over the sea floor turns shallow fish back for home, the swimming cat meets none of it
 // along the bank, a Bombat whose rock has been broken stays in its water, the Tik_Tiks keep to their water at night,
-// a Conga turns back from the rocks that are no walls, a Snuggler bumps off the rocks, and a fish on its way into
-// hiding at night turns off them and goes on round them.
+// a Conga, a Santu and a Luifin turn back from the rocks that are no walls, a Snuggler bumps off the rocks, and a fish
+// on its way into hiding at night turns off them and goes on round them.
 #include "Road/RealGame.h"
 
 #include <algorithm>
@@ -422,6 +422,53 @@ TEST_F(SeaBounds, ACongaDartingAtARockTurnsBackFromIt)
         bool inRock = false;
         Run(120, [&](int32_t) { inRock = inRock || In(Real(conga, "x"), Real(conga, "y"), rock); });
         EXPECT_FALSE(inRock) << "it swam into the rock";
+    }
+}
+
+// The late fish that chase across the sea by the class's steering see the walls only: a Santu after the nearest large
+// fish and a Luifin after its Mizifin, chasing across a breakable rock, turn back from it, their bodies never in it.
+TEST_F(SeaBounds, ALateFishChasingAcrossABreakableRockTurnsBackFromIt)
+{
+    struct Chase
+    {
+        const char* fish;
+        const char* rock;
+    };
+    for (const Chase chase :
+         {Chase{"Santu", "BreakableRock"}, Chase{"Santu", "BreakableRockB"}, Chase{"Luifin", "BreakableRockB"}})
+    {
+        SCOPED_TRACE(std::string(chase.fish) + " at " + chase.rock);
+        CInstance* fish = All(chase.fish).at(0);
+        CInstance* chased = All("Mizifin").at(0);
+        double cy, left, right;
+        Faces(chase.rock, cy, left, right);
+        Set(fish, "x", left - 300);
+        Set(fish, "y", cy);
+        Set(fish, "state", kOnPath);
+        // The chased fish waits beyond the rock, out of the chaser's keeping off other large fish.
+        const auto hold = [&]
+        {
+            Set(chased, "x", right + 800);
+            Set(chased, "y", cy);
+        };
+        hold();
+        Set(chased, "state", kOnPath);
+        Set(fish, "target", Get(chased, "id"));
+        Set(fish, "target_timer", 1000);
+        Set(fish, "direction", 0);
+        Set(fish, "speed", 10);
+        Set(fish, "spd", 10);
+        bool inRock = false;
+        double nearest = 1e9;
+        Run(300,
+            [&](int32_t)
+            {
+                hold();
+                inRock = inRock || BodyIn(fish, chase.rock);
+                nearest = std::min(nearest, left - Real(fish, "bbox_right"));
+            });
+        EXPECT_FALSE(inRock) << "it swam into the rock";
+        EXPECT_LT(nearest, 50) << "it came to the rock";
     }
 }
 
