@@ -91,6 +91,17 @@ class SeaBounds : public road_game::RealGame
             }
         ASSERT_LT(left, right) << "the rock's middle row is rock";
     }
+    // Sets the fish swimming in `state` at (x, y), heading `direction` at `speed` (its logical speed too, from which
+    // the fish base takes its speed each step).
+    static void SetSwimming(CInstance* fish, double x, double y, int32_t state, double direction, double speed)
+    {
+        Set(fish, "x", x);
+        Set(fish, "y", y);
+        Set(fish, "state", state);
+        Set(fish, "direction", direction);
+        Set(fish, "speed", speed);
+        Set(fish, "spd", speed);
+    }
     // Frames with every instance active, each watched.
     template <typename Watch> void Run(int32_t frames, Watch watch)
     {
@@ -442,9 +453,7 @@ TEST_F(SeaBounds, ALateFishChasingAcrossABreakableRockTurnsBackFromIt)
         CInstance* chased = All("Mizifin").at(0);
         double cy, left, right;
         Faces(chase.rock, cy, left, right);
-        Set(fish, "x", left - 300);
-        Set(fish, "y", cy);
-        Set(fish, "state", kOnPath);
+        SetSwimming(fish, left - 300, cy, kOnPath, 0, 10);
         // The chased fish waits beyond the rock, out of the chaser's keeping off other large fish.
         const auto hold = [&]
         {
@@ -455,9 +464,6 @@ TEST_F(SeaBounds, ALateFishChasingAcrossABreakableRockTurnsBackFromIt)
         Set(chased, "state", kOnPath);
         Set(fish, "target", Get(chased, "id"));
         Set(fish, "target_timer", 1000);
-        Set(fish, "direction", 0);
-        Set(fish, "speed", 10);
-        Set(fish, "spd", 10);
         bool inRock = false;
         double nearest = 1e9;
         Run(300,
@@ -482,12 +488,7 @@ TEST_F(SeaBounds, ASnugglerSwimmingAtARockBumpsOffIt)
         SCOPED_TRACE(rock);
         double cy, left, right;
         Faces(rock, cy, left, right);
-        Set(snuggler, "x", left - 150);
-        Set(snuggler, "y", cy);
-        Set(snuggler, "state", kOnPath);
-        Set(snuggler, "direction", 0);
-        Set(snuggler, "speed", 9);
-        Set(snuggler, "spd", 9);
+        SetSwimming(snuggler, left - 150, cy, kOnPath, 0, 9);
         bool inRock = false;
         double nearest = 1e9;
         Run(120,
@@ -528,12 +529,7 @@ TEST_P(HidingAtNight, TurnsOffTheRockAndGoesRoundIt)
     const char* rock = GetParam().rock;
     double cy, left, right;
     Faces(rock, cy, left, right);
-    Set(fish, "x", right + 150);
-    Set(fish, "y", cy);
-    Set(fish, "state", kNightHide);
-    Set(fish, "direction", 175);
-    Set(fish, "speed", 8);
-    Set(fish, "spd", 8);
+    SetSwimming(fish, right + 150, cy, kNightHide, 175, 8);
     bool inRock = false, hiding = true;
     Run(600,
         [&](int32_t)
