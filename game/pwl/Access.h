@@ -163,8 +163,14 @@ class Slot : public Access<Slot>
             return Value::FromBits(b);
         }
         if (m_object) [[likely]]
+        {
             if (const RValue* own = m_object->RealAtPlace(m_id, *m_place)) [[likely]]
                 return Value::FromBits({own->v64, own->flags, 0}); // its kind known: nothing to release
+            // A boolean, an integer or undefined there is copied as it is (it holds nothing to share), as the
+            // general road's first step would copy it.
+            if (const RValue* own = m_object->MemberAtPlace(m_id, *m_place); own && PlainKind(own->kind))
+                return Value::FromBits(detail::BitsOf(*own));
+        }
         // An instance built-in that is a field of the instance (x, speed, visible, ...) is read in place; the other
         // built-ins' getters are called on the general road.
         if (m_id < InstanceBuiltinCount && m_object)

@@ -472,6 +472,68 @@ TEST_F(FacadeTest, VariableHandlesFollowEveryInstanceAndMember)
     EXPECT_EQ(2.5, ib[swim_speed].get().real());
 }
 
+pwl::Var kept_kind{"kept_kind"}, kept_flag{"kept_flag"};
+
+// A handle's read of a member at the place it remembers gives what the member record holds, kind and bits, for every
+// kind a member can hold; a text read that way shares its record's text (held while the value lives). The second
+// struct makes another member first, so the place the first struct's member taught the handle holds something else
+// there: the read is that struct's own member.
+TEST_F(FacadeTest, HandleReadsCopyEveryKindOfMemberAsItsRecordHoldsIt)
+{
+    CInstance* fish = m_world.Create(Fish);
+    QoObjectBase* first = Struct_New();
+    QoObjectBase* second = Struct_New();
+    pwl::Instance{fish}[kept_kind] = 0;
+    pwl::Instance{first}[kept_kind] = 0;
+    pwl::Instance{second}[kept_flag] = 0;
+    pwl::Instance{second}[kept_kind] = 0;
+    ASSERT_EQ(first->FirstBlockPlaceOf(first->FindMember(kept_kind.id())),
+              second->FirstBlockPlaceOf(second->FindMember(kept_flag.id())));
+
+    const struct Case
+    {
+        const char* what;
+        std::function<void(RValue&)> fill;
+    } cases[] = {
+        {"a real", [](RValue& r) { r.SetReal(2.5); }},
+        {"true", [](RValue& r) { r.SetBool(true); }},
+        {"false", [](RValue& r) { r.SetBool(false); }},
+        {"a 32-bit integer", [](RValue& r) { r.SetInt32(-7); }},
+        {"a 64-bit integer", [](RValue& r) { r.SetInt64(int64_t{1} << 40); }},
+        {"undefined", [](RValue& r) { r.SetUndefined(); }},
+        {"a text", [](RValue& r) { r.SetString("gill"); }},
+    };
+    for (const Case& c : cases)
+        for (QoObjectBase* who : {static_cast<QoObjectBase*>(fish), first, second})
+        {
+            SCOPED_TRACE(std::string(c.what) + (who == fish ? " in the Fish" : who == first ? " first" : " second"));
+            RValue* record = who->FindMember(kept_kind.id());
+            record->Free();
+            c.fill(*record);
+            // The other member at the first struct's place in the second holds a boolean the read must not take.
+            RValue* other = second->FindMember(kept_flag.id());
+            other->Free();
+            other->SetBool(true);
+            // The first reads after another object find the member's entry, then its place; the last is at its place.
+            for (int round = 0; round < 3; ++round)
+            {
+                const pwl::Value read = pwl::Instance{who}[kept_kind].get();
+                EXPECT_EQ(record->kind, read.raw().kind);
+                if (record->Is(ValueKind::String))
+                {
+                    EXPECT_STREQ("gill", read.text());
+                    EXPECT_EQ(2, record->pRefString->m_refCount) << "the read holds the record's text";
+                }
+                else
+                    EXPECT_EQ(record->v64, read.raw().v64);
+            }
+            if (record->Is(ValueKind::String))
+            {
+                EXPECT_EQ(1, record->pRefString->m_refCount);
+            }
+        }
+}
+
 // A script that reads a text argument gives back every reference it took: the caller's record is freed with the
 // caller's value (a lost reference kept every text ever passed to a script alive).
 // The built-in borrows the caller's text for the call: its count is what it was before.
