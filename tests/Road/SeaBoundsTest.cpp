@@ -3,7 +3,7 @@
 // steering, the deep floor over the sea floor turns shallow fish back for home, the swimming cat meets none of it
 // along the bank, a Bombat whose rock has been broken stays in its water, the Tik_Tiks keep to their water at night,
 // a Conga, a Santu and a Luifin turn back from the rocks that are no walls, a Snuggler bumps off the rocks, and a fish
-// on its way into hiding at night turns off them and goes on round them.
+// on its way into hiding at night turns off them and goes on round them, yet sinks through the deep floor to its bed.
 #include "Road/RealGame.h"
 
 #include <algorithm>
@@ -511,9 +511,11 @@ struct HidingAtARock
     const char* rock;
     friend void PrintTo(const HidingAtARock& at, std::ostream* out) { *out << at.fish << " at " << at.rock; }
 };
-class HidingAtNight : public SeaBounds, public ::testing::WithParamInterface<HidingAtARock>
+// A night at a level with night, from a player's save.
+class AtNight : public SeaBounds
 {
   protected:
+    static constexpr int32_t kNightHide = 10;
     void SetUp() override
     {
         RealGame::SetUp();
@@ -521,9 +523,11 @@ class HidingAtNight : public SeaBounds, public ::testing::WithParamInterface<Hid
                           "nightfall=\"1.000000\"\n");
     }
 };
+class HidingAtNight : public AtNight, public ::testing::WithParamInterface<HidingAtARock>
+{
+};
 TEST_P(HidingAtNight, TurnsOffTheRockAndGoesRoundIt)
 {
-    constexpr int32_t kNightHide = 10;
     ASSERT_TRUE(static_cast<bool>(Get(All("Keeper").at(0), "night"))) << "night has fallen";
     CInstance* fish = All(GetParam().fish).at(0);
     const char* rock = GetParam().rock;
@@ -546,5 +550,27 @@ INSTANTIATE_TEST_SUITE_P(OnTheWayFromTheEast, HidingAtNight,
                                            HidingAtARock{"Sodafish", "CaveRock"}, HidingAtARock{"Bo", "CaveRockBig"}),
                          [](const ::testing::TestParamInfo<HidingAtARock>& info)
                          { return std::string(info.param.fish) + "At" + info.param.rock; });
+
+// The fish that sleep under the chasm sink from the shaft through the sea's unseen deep floor and the crevice in the
+// floor under it to their beds in the pocket below the room: though the way turns off the deep rocks, the deep floor
+// (one of them) is no rock to a hiding fish whose body has reached it.
+TEST_F(AtNight, ASleeperSinksThroughTheDeepFloorToItsBed)
+{
+    ASSERT_TRUE(static_cast<bool>(Get(All("Keeper").at(0), "night"))) << "night has fallen";
+    CInstance* fish = All("Sodafish").at(0);
+    ASSERT_TRUE(static_cast<bool>(Get(fish, "sleepUnderChasm")));
+    constexpr double bed = 16000 + 500; // the room's bottom, and 500 more
+    SetSwimming(fish, 15650, kDeepFloor - 400, kNightHide, 270, 6);
+    bool hiding = true;
+    double deepest = 0;
+    Run(600,
+        [&](int32_t)
+        {
+            hiding = hiding && Real(fish, "state") == kNightHide;
+            deepest = std::max(deepest, Real(fish, "y"));
+        });
+    EXPECT_TRUE(hiding) << "it went on hiding";
+    EXPECT_GE(deepest, bed) << "it reached its bed";
+}
 
 } // namespace sea_bounds
