@@ -114,8 +114,9 @@ struct FourPairs
 
 // Whether the choice is the entry at the slot: without a NaN among the pairs the scan's choice is the first entry of
 // least (enlargement, area), so the slot is chosen when no entry has a smaller pair and none before it an equal one;
-// every comparison is made at once and nothing branches on the entries. With a NaN the scan's order decides.
-bool Chooses(const RTreeNode* node, const RTreeRect& rect, int32_t slot)
+// every comparison is made at once and nothing branches on the entries. With a NaN the scan's order decides. Forced
+// inline, as ExactCover: a refresh calls both at every level of its path.
+[[gnu::always_inline]] inline bool Chooses(const RTreeNode* node, const RTreeRect& rect, int32_t slot)
 {
     const __m128 minX = _mm_set1_ps(rect.minX), minY = _mm_set1_ps(rect.minY), maxX = _mm_set1_ps(rect.maxX),
                  maxY = _mm_set1_ps(rect.maxY);
@@ -202,7 +203,7 @@ bool Chooses(const RTreeNode* node, const RTreeRect& rect, int32_t slot)
 // RTree::Cover of a node of at least two entries whose sides are neither NaN nor negative zero: then every order of
 // taking the minima and maxima gives the same bits, so all six entries are combined at once, those from the count
 // on stood in for by the first.
-RTreeRect ExactCover(const RTreeNode* node)
+[[gnu::always_inline]] inline RTreeRect ExactCover(const RTreeNode* node)
 {
     const RTreeBranch* e = node->entries;
     const __m128 first = _mm_loadu_ps(&e[0].rect.minX), second = _mm_loadu_ps(&e[1].rect.minX);
@@ -736,8 +737,75 @@ bool RTree::InsertionChooses(const RTreeNode* leaf, const RTreeRect& rect)
     return true;
 }
 
+// Move's common case, in one walk up the leaf's path: the leaf keeps at least the fewest entries once the moved one
+// has left and every node above it has them, so the removal cuts no node and the root stays. The same changes in
+// the same order as RemoveKeepingLeaf and the kept-leaf insertion make: the entry found as RemoveFromLeaf finds it, the
+// path checked against `from` before anything changes, the covers refreshed from the leaf up until one stays as it
+// was, each level's choice checked on that refreshed tree (a level's choice reads only its node's entries, of which
+// only the path's entry is refreshed, and that one before its check), then the entry appended to the leaf and the
+// path widened, or inserted from the root when a level would choose another child. False, with nothing changed,
+// where Move must take its general road: no such entry in the leaf named, a path that `from` misses, a node that
+// would be cut, or a path too long for the stack.
+bool RTree::MoveAlongPath(const RTreeRect& from, const RTreeRect& to, CInstance* data)
+{
+    RTreeLeafRef& ref = *m_leafSlot(data);
+    if (ref.tree != m_serial || !ref.leaf) return false;
+    RTreeNode* leaf = ref.leaf;
+    if (leaf->count <= RTREE_MIN_ENTRIES) return false;
+    uint32_t holding = 0;
+    for (int32_t i = 0; i < RTREE_MAX_ENTRIES; ++i)
+        holding |= uint32_t(leaf->entries[i].data == data) << i;
+    holding &= (1u << leaf->count) - 1;
+    if (!holding) return false;
+    constexpr int32_t kPath = 32;
+    RTreeNode* parents[kPath];
+    int32_t slots[kPath];
+    int32_t depth = 0;
+    for (const RTreeNode* node = leaf; node->parent; node = node->parent)
+    {
+        // A node below the fewest entries (a split of NaN rectangles can leave one) would be cut by the removal.
+        if (depth == kPath || node->count < RTREE_MIN_ENTRIES ||
+            !RTree_Overlap(from, node->parent->entries[node->slot].rect))
+            return false;
+        parents[depth] = node->parent;
+        slots[depth++] = node->slot;
+    }
+    DisconnectBranch(leaf, __builtin_ctz(holding));
+    ref = {};
+    const RTreeBranch entry{to, nullptr, data};
+    bool refreshing = true, chosen = true;
+    const RTreeNode* node = leaf;
+    for (int32_t k = 0; k < depth && (refreshing || chosen); node = parents[k++])
+    {
+        if (refreshing)
+        {
+            RTreeRect& e = parents[k]->entries[slots[k]].rect;
+            const RTreeRect cover = m_exactCovers ? ExactCover(node) : Cover(node);
+            if (m_exactCovers && SameBits(cover, e))
+                refreshing = false;
+            else
+                e = cover;
+        }
+        if (chosen && !Chooses(parents[k], to, slots[k])) chosen = false;
+    }
+    if (!chosen)
+    {
+        InsertEntry(entry, 0);
+        return true;
+    }
+    NoteLeafSides(to);
+    Place(leaf, entry);
+    for (int32_t k = 0; k < depth; ++k)
+    {
+        RTreeRect& r = parents[k]->entries[slots[k]].rect;
+        r = Combine(to, r);
+    }
+    return true;
+}
+
 void RTree::Move(const RTreeRect& from, const RTreeRect& to, CInstance* data)
 {
+    if (m_leafSlot && MoveAlongPath(from, to, data)) return;
     RTreeNode* leaf = nullptr;
     if (RemoveKeepingLeaf(from, data, &leaf)) RemoveKeepingLeaf(Cover(m_root), data, &leaf);
     const RTreeBranch entry{to, nullptr, data};

@@ -122,6 +122,9 @@ class RTree
     bool RemoveKeepingLeaf(const RTreeRect& rect, CInstance* data, RTreeNode** leaf);
     // Whether inserting a leaf entry with the rectangle would descend to the leaf at every level.
     static bool InsertionChooses(const RTreeNode* leaf, const RTreeRect& rect);
+    // Move's refresh of an entry whose leaf keeps enough entries, in one walk of the path; false when it does not
+    // apply.
+    bool MoveAlongPath(const RTreeRect& from, const RTreeRect& to, CInstance* data);
     void NoteLeafSides(const RTreeRect& rect);
     // Appends the entry to the node and tells the child or data where it now is.
     void Place(RTreeNode* node, const RTreeBranch& entry);

@@ -838,11 +838,11 @@ class PlainTree
 } // namespace
 
 // A crowd refreshed as the collision pass refreshes it: every step every mover moves a few pixels (a few jump far, a
-// few change size, a few leave and come back), each refreshed by RTree::Move in a tree that tracks its leaves, and the
-// same moves made by the plain rules in a tree of their own: after every step both hold the same nodes with the same
-// entries in the same order, bit for bit. One flavour keeps an entry parked far off (the covers above it are so
-// large that a small enlargement rounds away), one lays the crowd on a coarse grid of equal boxes (ties of
-// enlargement and area everywhere), one far from the origin (coordinates whose last bits round).
+// few change size, a few leave and come back, a few are refreshed from a stale box), each refreshed by RTree::Move in a
+// tree that tracks its leaves, and the same moves made by the plain rules in a tree of their own: after every step both
+// hold the same nodes with the same entries in the same order, bit for bit. One flavour keeps an entry parked far off
+// (the covers above it are so large that a small enlargement rounds away), one lays the crowd on a coarse grid of equal
+// boxes (ties of enlargement and area everywhere), one far from the origin (coordinates whose last bits round).
 TEST(RTree, ARefreshedCrowdIsThePlainTreeNodeByNode)
 {
     struct Flavour
@@ -915,8 +915,16 @@ TEST(RTree, ARefreshedCrowdIsThePlainTreeNodeByNode)
                     const float dy = float(step4(rng)) * (flavour.sizes == 1 ? 8.0f : 1.0f);
                     to = {r.minX + dx, r.minY + dy, r.maxX + dx, r.maxY + dy};
                 }
-                tracked.Move(r, to, Id(uintptr_t(k) + 1));
-                plain.Move(r, to, Id(uintptr_t(k) + 1));
+                // A few are refreshed from a box the entry no longer has (as an instance whose box changed without
+                // a refresh): one near it, which may or may not meet the entry's path, and one far from everything,
+                // found through the whole tree.
+                RTreeRect from = r;
+                if (p == 5)
+                    from = {r.minX + 9, r.minY - 9, r.maxX + 9, r.maxY - 9};
+                else if (p == 6)
+                    from = {-5e8f, -5e8f, -5e8f + 1, -5e8f + 1};
+                tracked.Move(from, to, Id(uintptr_t(k) + 1));
+                plain.Move(from, to, Id(uintptr_t(k) + 1));
                 r = to;
             }
             ASSERT_EQ(Dump(tracked), plain.Dump()) << "step " << step;
