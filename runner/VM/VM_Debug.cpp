@@ -449,15 +449,15 @@ void Debug_WriteCallStack(IBuffer* buffer, VMExec* exec, bool flag)
             WriteCallEntry(buffer, e->words, e->current, e->self, e->other, e->argc, e->args, e->locals);
             ++n;
         }
-        const uint8_t* end = e->stack + e->stackSize;
         VMFrame* f = e->frame;
         for (int k = 0; k < 100 && f && f->guard == VM_FRAME_GUARD && f->buffer; ++k)
         {
-            const RValue* args = reinterpret_cast<const RValue*>(end - f->args);
+            const uint8_t* at = reinterpret_cast<const uint8_t*>(f);
+            const RValue* args = reinterpret_cast<const RValue*>(at + f->args);
             WriteCallEntry(buffer, f->buffer->m_code, f->returnPosition, f->self, f->other, f->argc, args, f->locals);
             ++n;
             if (f->callerRecord < 0) break;
-            f = reinterpret_cast<VMFrame*>(const_cast<uint8_t*>(end - f->callerRecord));
+            f = reinterpret_cast<VMFrame*>(const_cast<uint8_t*>(at + f->callerRecord));
         }
     }
     count.Set(n);

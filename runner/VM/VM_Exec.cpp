@@ -32,7 +32,6 @@
 
 VMExec* g_pCurrentVMExec = nullptr;
 int64_t g_VMRunCount = 0;
-int64_t g_VMReturnCount = 0;
 bool g_VMTraceInstructions = false;
 bool g_VMIgnoreBadRefs = false;
 int64_t g_VMBudget = -1;
@@ -78,7 +77,7 @@ void GiveBlock(uint8_t* block, int32_t size)
 static_assert(std::is_trivially_copyable_v<VMExec> && std::is_trivially_copyable_v<VMFrame>);
 const VMExec kFreshExec{};
 // The frame record at the bottom of a run, but its argument count.
-const VMFrame kBottomFrame{VM_FRAME_GUARD, 0,       0,       0,       -1,      0,       0,       0,
+const VMFrame kBottomFrame{VM_FRAME_GUARD, 0,       0,       -1,      0,       0,       0,       0,
                            nullptr,        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
 
 // Where an unwinding exception resumes.
@@ -99,6 +98,16 @@ uint8_t* g_builtinArgs = nullptr;
 int32_t g_builtinArgc = 0;
 
 int64_t g_requestCap = 0; // bytes one built-in call may ask for; 0 without a cap
+
+// Bytes from a frame record up to a place above it on the stack, and back.
+int32_t Above(const VMFrame* f, const void* p)
+{
+    return int32_t(static_cast<const uint8_t*>(p) - reinterpret_cast<const uint8_t*>(f));
+}
+template <typename T> T* AboveBy(VMFrame* f, int32_t d)
+{
+    return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(f) + d);
+}
 
 int32_t Distance(const VMExec* e, const void* p)
 {
@@ -143,7 +152,6 @@ void FreeLocals(QoObjectBase* locals)
     e->code = code;
     e->buffer = buffer;
     e->words = buffer->m_code;
-    e->auxPosition = 0;
     buffer->Register(code->m_name, code->m_startOffsetOrIsScript);
     e->handlers = buffer->m_handlers;
     e->positions = buffer->m_positions;
@@ -388,8 +396,10 @@ bool VM_RequestFits(int64_t bytes)
     return g_requestCap == 0 || bytes <= g_requestCap;
 }
 
-void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* result, QoObjectBase* locals, int argc,
-                 RValue** args, RValue*, QoObjectBase*)
+// On a cache line boundary, as is the call below: where they fell within their lines moved the interpreter's
+// benchmarks by up to a tenth (fib and the struct steps) with the same machine code.
+[[gnu::aligned(64)]] void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* result,
+                                      QoObjectBase* locals, int argc, RValue** args, RValue*, QoObjectBase*)
 {
     if (!code || !code->m_pVM) return;
     if (Host::StackHeadroom() < VM_NATIVE_HEADROOM) StackOverflow(code->m_name);
@@ -589,11 +599,10 @@ namespace
     VMFrame* f = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
     f->guard = VM_FRAME_GUARD;
     f->returnPosition = e->position;
-    f->auxPosition = e->auxPosition;
     f->argc = e->argc;
-    f->callerRecord = Distance(e, e->frame);
+    f->callerRecord = Above(f, e->frame);
     f->localsGiven = e->localsGiven;
-    f->args = Distance(e, e->args);
+    f->args = Above(f, e->args);
     f->argsShift = shift;
     f->self = e->self;
     f->other = e->other;
@@ -603,6 +612,7 @@ namespace
     f->locals = e->locals;
     const int32_t flags = script->m_flags;
     const bool setsPrototype = (flags & int32_t(0x80000000u)) && e->self;
+    f->setsPrototype = setsPrototype;
     if (setsPrototype) [[unlikely]]
         f->prototype = e->self->m_prototype;
 
@@ -646,7 +656,7 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
     return EnterScript(script, n, sp, e, locals);
 }
 
-uint8_t* VM_CallScriptOperand(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+[[gnu::aligned(64)]] uint8_t* VM_CallScriptOperand(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     CScript* script = Script_Get(int32_t(*operand) - VARIABLE_ID_BASE);
     return EnterScript(script ? script->GetCode() : nullptr, VM_Field(word), sp, e, nullptr);
@@ -654,7 +664,6 @@ uint8_t* VM_CallScriptOperand(uint32_t word, uint8_t* sp, const uint32_t* operan
 
 uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
 {
-    ++g_VMReturnCount;
     VMFrame* f = e->frame;
     if (f->guard != VM_FRAME_GUARD) [[unlikely]]
     {
@@ -670,7 +679,7 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
     const int32_t calleeArgc = e->argc;
     RValue* const calleeArgs = e->args;
     const int32_t shift = f->argsShift;
-    if ((e->code->m_flags & int32_t(0x80000000u)) && e->self) [[unlikely]]
+    if (f->setsPrototype && e->self) [[unlikely]]
         VM_SetPrototype(e->self, f->prototype);
     if (!e->localsGiven) FreeLocals(e->locals);
     if (f->tryRecord) [[unlikely]]
@@ -680,8 +689,7 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
     e->other = f->other;
     e->code = code;
     e->buffer = buffer;
-    e->auxPosition = f->auxPosition;
-    e->frame = reinterpret_cast<VMFrame*>(AtDistance(e, f->callerRecord));
+    e->frame = AboveBy<VMFrame>(f, f->callerRecord);
     e->words = buffer->m_code;
     e->locals = f->locals;
     e->localsGiven = f->localsGiven;
@@ -695,7 +703,7 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
         calleeArgs[i].Free();
         SetUndefined(&calleeArgs[i]);
     }
-    e->args = reinterpret_cast<RValue*>(AtDistance(e, f->args));
+    e->args = AboveBy<RValue>(f, f->args);
     e->argc = f->argc;
     Array_SetCurrentOwner(e->self);
     return reinterpret_cast<uint8_t*>(calleeArgs) + 16 * calleeArgc + shift;
@@ -740,7 +748,7 @@ bool VM_HasEnclosingTry()
             if (f->guard != VM_FRAME_GUARD) return false;
             if (HandlerOf(f)) return true;
             if (f->callerRecord < 0) break;
-            f = reinterpret_cast<VMFrame*>(AtDistance(e, f->callerRecord));
+            f = AboveBy<VMFrame>(f, f->callerRecord);
         }
     }
     return false;

@@ -37,18 +37,19 @@ inline constexpr uint32_t VM_FRAME_GUARD = 0xAABBCCDDu;
 
 // Below a call's arguments on the interpreter stack: what the caller needs back when the call returns and cannot
 // find again from its code object (its debug buffer, source and name come from there).
+// Where it points into the stack it keeps a distance up from itself: the stack moves as a whole when it grows.
 struct VMFrame
 {
     uint32_t guard;
     int32_t returnPosition;
-    int32_t auxPosition;
     int32_t argc;
-    int32_t callerRecord; // distance from the stack end; -1 at the bottom of a run
+    int32_t callerRecord; // bytes up from this record to the caller's; -1 at the bottom of a run
     int32_t localsGiven;
-    int32_t args; // distance from the stack end of the caller's first argument
+    int32_t args; // bytes up from this record to the caller's first argument
     // How far the callee's arguments were moved down to their alignment (0 or 4 bytes): where they ended before the
     // call is where the caller's stack goes on.
     int32_t argsShift;
+    int32_t setsPrototype; // the callee set self's prototype (kept below), which its return puts back
     QoObjectBase* self;
     QoObjectBase* other;
     CCode* code;
@@ -88,7 +89,6 @@ struct alignas(64) VMExec
     VMFrame* frame = nullptr;
     CCode* code = nullptr;      // the running code: its name, source and line table are read from it
     VMBuffer* buffer = nullptr; // the running code's words and decoded tables (the plain handlers read from it)
-    int32_t auxPosition = 0;
     int32_t depth = 0;
     int32_t localsGiven = 0;
     int32_t stackSize = 0;
@@ -115,9 +115,8 @@ inline VMHandler* VM_PlainHandlers(const VMExec* exec)
 
 // The innermost run (null outside the interpreter).
 extern VMExec* g_pCurrentVMExec;
-// Counters of runs and returns.
+// Counts the runs.
 extern int64_t g_VMRunCount;
-extern int64_t g_VMReturnCount;
 // The interpreter stack may not grow past this many bytes; past it the run stops with "Stack overflow detected".
 // Each growth adds 16 KB and copies the whole block, so the cap also bounds the copying an endless recursion costs
 // (about 2 GB at 8 MB); 8 MB holds some 40,000 nested calls.

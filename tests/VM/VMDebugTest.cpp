@@ -356,6 +356,29 @@ TEST_F(DebugTest, CallStackReplyListsArgumentsAndLocalsOfEveryCall)
         0);
     Script("inner", "push.d 7\nconv.d.v\npop.v.v local.x\ncall.i test_reply 0\npopz.v\nexit.i", 1);
     int32_t main = Code("main", "push.d 4\nconv.d.v\ncall.i inner 1\npopz.v\nexit.i");
+
+    // Deep enough that the stack grows and moves under the calls: each record still lists its caller's argument,
+    // innermost first (down(1) called down(0), down(2) called down(1), ...).
+    Script("down", R"(
+        push.v arg.argument0
+        push.e 0
+        conv.i.v
+        set.v.v le
+        bf deeper
+        call.i test_reply 0
+        popz.v
+        exit.i
+    deeper:
+        push.v arg.argument0
+        push.e 1
+        conv.i.v
+        sub.v.v
+        call.i down 1
+        popz.v
+        exit.i
+    )",
+           1);
+    int32_t start = Code("start", "push.d 400\nconv.d.v\ncall.i down 1\npopz.v\nexit.i");
     ASSERT_EQ(Load(), "");
     Run(main);
     Reply r(b);
@@ -370,6 +393,26 @@ TEST_F(DebugTest, CallStackReplyListsArgumentsAndLocalsOfEveryCall)
     EXPECT_EQ(r.Value(), "kind16777215");
     EXPECT_EQ(r.U32(), 0u); // main ran without arguments
     EXPECT_EQ(r.U32(), 0u); // and has no locals yet
+
+    IBuffer deep;
+    reply = &deep;
+    Run(start);
+    Reply d(deep);
+    ASSERT_EQ(d.U32(), 1u);
+    EXPECT_EQ(d.Value(), std::to_string(0.0));
+    ASSERT_EQ(d.U32(), 100u); // the listing stops at 100 records
+    for (int k = 1; k <= 100; ++k)
+    {
+        d.U64();
+        d.U32();
+        d.U32();
+        d.Value();
+        d.U32();
+        d.Value();
+        ASSERT_EQ(d.U32(), 1u) << k;
+        EXPECT_EQ(d.Value(), std::to_string(double(k))) << k;
+        d.U32();
+    }
     reply = nullptr;
 }
 

@@ -183,10 +183,60 @@ TEST_F(RunTest, RecursionGrowsTheStackAndKeepsEarlierValues)
         ret.v
     )",
            1);
+    // sum(n): n <= 0 ? 0 : sum(n - 1) + n, each call reading its argument again after its callee returned (the
+    // stack having grown and moved under it meanwhile).
+    Script("sum", R"(
+        push.v arg.argument0
+        push.e 0
+        conv.i.v
+        set.v.v le
+        bf deeper
+        push.e 0
+        conv.i.v
+        ret.v
+    deeper:
+        push.v arg.argument0
+        push.e 1
+        conv.i.v
+        sub.v.v
+        call.i sum 1
+        push.v arg.argument0
+        add.v.v
+        ret.v
+    )",
+           1);
     int32_t main = Code("main", "push.d 3000\nconv.d.v\ncall.i depth 1\nret.v");
+    int32_t sum = Code("sums", "push.d 3000\nconv.d.v\ncall.i sum 1\nret.v");
     ASSERT_EQ(Load(), "");
     RValue v = Run(main);
     EXPECT_EQ(Number(v), 3000);
+    EXPECT_EQ(Number(Run(sum)), 3000 * 3001 / 2);
+}
+
+TEST_F(RunTest, AConstructorCallGivesSelfItsStaticStructUntilItReturns)
+{
+    // A constructor script runs with self's prototype set to its static struct; its return puts self's own back,
+    // whether it ends by ret.v or by running off its end.
+    static QoObjectBase* seen = nullptr;
+    Builtin_Register(
+        "test_prototype", [](RValue&, QoObjectBase* self, QoObjectBase*, int, RValue*) { seen = self->m_prototype; },
+        0);
+    const int32_t make =
+        m_asm->AddCode("pwl_Script_make", "call.i test_prototype 0\npopz.v\npush.e 1\nconv.i.v\nret.v");
+    m_writer->AddScript("make", int32_t(uint32_t(make) | 0x80000000u));
+    const int32_t build = m_asm->AddCode("pwl_Script_build", "call.i test_prototype 0\npopz.v");
+    m_writer->AddScript("build", int32_t(uint32_t(build) | 0x80000000u));
+    int32_t main = Code("main", "call.i make 0\ncall.i build 0\nadd.v.v\nret.v");
+    ASSERT_EQ(Load(), "");
+    QoObjectBase* self = NewStruct();
+    QoObjectBase* own = NewStruct();
+    self->m_prototype = own;
+    RValue v = Run(main, self);
+    EXPECT_EQ(Number(v), 1);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_NE(seen, own);
+    EXPECT_EQ(self->m_prototype, own);
+    seen = nullptr;
 }
 
 TEST_F(RunTest, ArgumentsWrittenByTheCodeReachTheCaller)
