@@ -161,8 +161,8 @@ TEST_F(RunTest, ABuiltinCalledWithFewerArgumentsThanItDeclaresReadsTheMissingOne
 
 TEST_F(RunTest, RecursionGrowsTheStackAndKeepsEarlierValues)
 {
-    // depth(n): n <= 0 ? 0 : 1 + depth(n - 1), with a value kept on the stack across every call.
-    Script("depth", R"(
+    // Both scripts give 0 for n <= 0.
+    const std::string atZero = R"(
         push.v arg.argument0
         push.e 0
         conv.i.v
@@ -172,6 +172,9 @@ TEST_F(RunTest, RecursionGrowsTheStackAndKeepsEarlierValues)
         conv.i.v
         ret.v
     deeper:
+    )";
+    // depth(n): n <= 0 ? 0 : 1 + depth(n - 1), with a value kept on the stack across every call.
+    Script("depth", atZero + R"(
         push.e 1
         conv.i.v
         push.v arg.argument0
@@ -185,16 +188,7 @@ TEST_F(RunTest, RecursionGrowsTheStackAndKeepsEarlierValues)
            1);
     // sum(n): n <= 0 ? 0 : sum(n - 1) + n, each call reading its argument again after its callee returned (the
     // stack having grown and moved under it meanwhile).
-    Script("sum", R"(
-        push.v arg.argument0
-        push.e 0
-        conv.i.v
-        set.v.v le
-        bf deeper
-        push.e 0
-        conv.i.v
-        ret.v
-    deeper:
+    Script("sum", atZero + R"(
         push.v arg.argument0
         push.e 1
         conv.i.v
