@@ -16,6 +16,9 @@
 #include <memory>
 #include <unordered_map>
 
+std::unique_ptr<CScript>* g_ScriptEntries = nullptr;
+size_t g_ScriptEntryCount = 0;
+
 namespace
 {
 
@@ -61,9 +64,16 @@ bool ReadCodeList(const DataImage& image, const DataChunk& chunk, std::vector<in
     return true;
 }
 
+void ShowTable()
+{
+    g_ScriptEntries = g_table.scripts.data();
+    g_ScriptEntryCount = g_table.scripts.size();
+}
+
 void DestroyTable()
 {
     g_table.scripts.clear();
+    ShowTable();
     g_table.names.clear();
     g_table.byName.clear();
     g_table.exists = false;
@@ -174,6 +184,7 @@ void Script_SetTable(std::vector<std::unique_ptr<CScript>> scripts)
     table.scripts = std::move(scripts);
     table.exists = true;
     g_table = std::move(table);
+    ShowTable();
 }
 
 int32_t Script_Append(std::unique_ptr<CScript> script)
@@ -182,6 +193,7 @@ int32_t Script_Append(std::unique_ptr<CScript> script)
     g_table.names.push_back(script && script->name ? script->name : "");
     if (script) g_table.byName[g_table.names.back()] = index;
     g_table.scripts.push_back(std::move(script));
+    ShowTable();
     g_table.exists = true;
     return index;
 }
@@ -292,12 +304,6 @@ bool Script_Execute(int32_t indexOrId, QoObjectBase* self, QoObjectBase* other, 
 int32_t Script_Count()
 {
     return int32_t(g_table.scripts.size());
-}
-
-CScript* Script_Get(int32_t index)
-{
-    if (index < 0 || size_t(index) >= g_table.scripts.size()) return nullptr;
-    return g_table.scripts[size_t(index)].get();
 }
 
 bool Script_Exists(int32_t indexOrId)

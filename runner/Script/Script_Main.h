@@ -83,7 +83,13 @@ bool Script_Execute(int32_t indexOrId, QoObjectBase* self, QoObjectBase* other, 
                     RValue* args);
 
 int32_t Script_Count();
-CScript* Script_Get(int32_t index);
+// The table's entries as Script_Get reads them (kept by every change of the table).
+extern std::unique_ptr<CScript>* g_ScriptEntries;
+extern size_t g_ScriptEntryCount;
+inline CScript* Script_Get(int32_t index)
+{
+    return index >= 0 && size_t(index) < g_ScriptEntryCount ? g_ScriptEntries[index].get() : nullptr;
+}
 bool Script_Exists(int32_t indexOrId);
 // Index of the script whose stored name equals `name` exactly (the later script when two share it); -1 when none.
 int32_t Script_Find(const char* name);

@@ -94,6 +94,25 @@ TEST_F(ScriptsTest, EntriesReadBackWithEmptySlotsAndConstructorBit)
     EXPECT_TRUE(beta->IsConstructor());
     EXPECT_EQ(beta->CodeIndex(), 1);
     EXPECT_FALSE(Script_Get(0)->IsConstructor());
+    EXPECT_EQ(Script_Get(3), nullptr);
+    EXPECT_EQ(Script_Get(-1), nullptr);
+
+    // Scripts appended one by one (the table's storage moving as it grows) are found at their indices, and none
+    // is found once the table is freed.
+    std::vector<CScript*> added;
+    for (int i = 0; i < 20; ++i)
+    {
+        auto script = std::make_unique<CScript>();
+        added.push_back(script.get());
+        EXPECT_EQ(Script_Append(std::move(script)), 3 + i);
+    }
+    EXPECT_EQ(Script_Get(2), beta);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(Script_Get(3 + i), added[size_t(i)]) << i;
+    Script_Free();
+    EXPECT_EQ(Script_Count(), 0);
+    EXPECT_EQ(Script_Get(0), nullptr);
+    EXPECT_EQ(Script_Get(2), nullptr);
 }
 
 TEST_F(ScriptsTest, LookupsByNameIdAndCode)
