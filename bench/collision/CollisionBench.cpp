@@ -89,7 +89,7 @@ struct World
     void TurnBack()
     {
         for (CInstance* i : instances)
-            i->SetDirection(i->m_direction + 180.0f);
+            i->SetDirection(i->Direction() + 180.0f);
     }
 };
 

@@ -80,7 +80,7 @@ void Debug_WriteInstance(IBuffer* b, CInstance* i)
 {
     Reply_U32(b, uint32_t(i->m_id));
     Reply_U32(b, uint32_t(i->m_objectIndex));
-    for (float f : {i->m_x, i->m_y, i->m_direction, i->m_friction, i->m_gravity, i->m_gravityDirection, i->m_hspeed,
+    for (float f : {i->m_x, i->m_y, i->Direction(), i->m_friction, i->m_gravity, i->m_gravityDirection, i->m_hspeed,
                     i->m_vspeed, i->m_speed, i->m_xprevious, i->m_yprevious})
         Reply_F32(b, f);
     Reply_U32(b, uint32_t(i->m_spriteIndex));

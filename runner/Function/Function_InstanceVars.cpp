@@ -80,7 +80,7 @@ PW_FIELD(image_speed, m_imageSpeed)
     }
 PW_SETTER(hspeed, m_hspeed, SetHSpeed)
 PW_SETTER(vspeed, m_vspeed, SetVSpeed)
-PW_SETTER(direction, m_direction, SetDirection)
+PW_SETTER(direction, Direction(), SetDirection)
 PW_SETTER(speed, m_speed, SetSpeed)
 PW_SETTER(image_xscale, m_imageXScale, SetImageXScale)
 PW_SETTER(image_yscale, m_imageYScale, SetImageYScale)
@@ -394,7 +394,9 @@ const BuiltinVariableDef kInstanceVars[] = {
     {"ystart", Get_ystart, Set_ystart, PW_AT(m_ystart)},
     {"hspeed", Get_hspeed, Set_hspeed, PW_AT(m_hspeed)},
     {"vspeed", Get_vspeed, Set_vspeed, PW_AT(m_vspeed)},
-    {"direction", Get_direction, Set_direction, PW_AT(m_direction)},
+    {"direction", Get_direction, Set_direction,
+     BuiltinField{BuiltinFieldKind::FloatUnlessPending, CInstance::DirectionFieldOffset(),
+                  CInstance::DirectionPendingOffset()}},
     {"speed", Get_speed, Set_speed, PW_AT(m_speed)},
     {"friction", Get_friction, Set_friction, PW_AT(m_friction)},
     {"gravity", Get_gravity, Set_gravity, PW_AT(m_gravity)},

@@ -6,6 +6,7 @@
 #include "Collision/RTree.h"
 #include "TimeLine/TimeLine.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -144,11 +145,29 @@ class CInstance : public QoObjectBase
     void SetPosition(float x, float y);
     void SetHSpeed(float value); // on change: direction and speed follow
     void SetVSpeed(float value);
-    void SetHVSpeed(float hspeed, float vspeed); // SetHSpeed then SetVSpeed, direction and speed worked out once
+    void SetHVSpeed(float hspeed, float vspeed); // SetHSpeed then SetVSpeed, the speed worked out once
     void SetSpeed(float value);                  // on change: hspeed and vspeed follow
     void SetDirection(float value);              // always: stored modulo 360, then hspeed and vspeed follow
+    // Speed from the components now; the direction they give is worked out on its first read (Direction).
     void UpdateDirectionSpeed();
     void UpdateHVSpeed();
+    // The direction: as stored, or, after a component was written, the one the components of that write give,
+    // worked out now by the formula the write would have used (the same value, read or not).
+    float Direction() const
+    {
+        if (m_directionPending) WorkOutDirection();
+        return m_direction;
+    }
+    // Stores the direction as it is, nothing following (saved records, copies, rollback).
+    void StoreDirection(float value)
+    {
+        m_direction = value;
+        m_directionPending = false;
+    }
+    // Where the reads of built-ins in place find the direction and the mark of one still to work out (a byte, not 0
+    // while it is).
+    static constexpr uint16_t DirectionFieldOffset();
+    static constexpr uint16_t DirectionPendingOffset();
 
     // ---- Drawing state ----
     void SetImageXScale(float value);
@@ -292,7 +311,11 @@ class CInstance : public QoObjectBase
     float m_x = 0.0f, m_y = 0.0f;
     float m_xstart = 0.0f, m_ystart = 0.0f;
     float m_xprevious = 0.0f, m_yprevious = 0.0f;
-    float m_direction = 0.0f;
+
+  private:
+    mutable float m_direction = 0.0f; // read through Direction(), which may work it out
+
+  public:
     float m_speed = 0.0f;
     float m_friction = 0.0f;
     float m_gravityDirection = 270.0f;
@@ -302,6 +325,14 @@ class CInstance : public QoObjectBase
     // a speed written under the same direction multiplies by them instead of working them out again.
     float m_trigDirection = std::numeric_limits<float>::quiet_NaN();
     float m_directionCos = 1.0f, m_directionSin = 0.0f;
+
+  private:
+    // The components the direction is still to be worked out from, while m_directionPending is set.
+    float m_directionFromH = 0.0f, m_directionFromV = 0.0f;
+    mutable bool m_directionPending = false;
+    void WorkOutDirection() const;
+
+  public:
     float m_bboxLeft = 0.0f, m_bboxTop = 0.0f, m_bboxRight = 0.0f, m_bboxBottom = 0.0f;
     int32_t m_alarms[INSTANCE_ALARM_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int32_t m_armedSlot = -1;    // place in the armed-alarm list (Instance_Alarms.h), -1 when not on it
@@ -333,6 +364,20 @@ class CInstance : public QoObjectBase
 
 // The instance's own member block follows the record in the same allocation.
 static_assert(sizeof(CInstance) <= kInstanceMemberBlockOffset, "raise kInstanceMemberBlockOffset to fit CInstance");
+
+// The record is not of standard layout, which offsetof accepts with a warning; every field still lies at a fixed
+// offset.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr uint16_t CInstance::DirectionFieldOffset()
+{
+    return uint16_t(offsetof(CInstance, m_direction));
+}
+constexpr uint16_t CInstance::DirectionPendingOffset()
+{
+    return uint16_t(offsetof(CInstance, m_directionPending));
+}
+#pragma GCC diagnostic pop
 
 // QoObjectBase::GetInstanceDepth: an instance's depth truncated to an integer; for any other script object the
 // current drawing depth (given by the caller) truncated.

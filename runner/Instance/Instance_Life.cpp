@@ -297,7 +297,7 @@ void CInstance::CopyFrom(const CInstance* source, bool registerWithObject)
     m_ystart = source->m_ystart;
     m_xprevious = source->m_xprevious;
     m_yprevious = source->m_yprevious;
-    m_direction = source->m_direction;
+    StoreDirection(source->Direction());
     m_speed = source->m_speed;
     m_friction = source->m_friction;
     m_gravityDirection = source->m_gravityDirection;

@@ -151,31 +151,44 @@ void CInstance::SetDirection(float value)
 {
     float d = std::fmod(value, 360.0f);
     if (d < 0.0f) d += 360.0f;
-    m_direction = d + 0.0f;
+    StoreDirection(d + 0.0f);
     UpdateHVSpeed();
 }
 
 void CInstance::UpdateDirectionSpeed()
 {
-    float d;
-    if (m_hspeed != 0.0f)
-    {
-        d = std::atan2(m_vspeed, m_hspeed) * 180.0f / INSTANCE_PI;
-        d = d <= 0.0f ? -d : 360.0f - d;
-    }
-    else
-        d = m_vspeed > 0.0f ? 270.0f : (m_vspeed < 0.0f ? 90.0f : 0.0f);
-    d = Instance_Snap(d);
-    m_direction = std::fmod(d, 360.0f) + 0.0f;
+    m_directionFromH = m_hspeed;
+    m_directionFromV = m_vspeed;
+    m_directionPending = true;
     m_speed = Instance_Snap(std::sqrt(m_hspeed * m_hspeed + m_vspeed * m_vspeed));
     m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
     MarkCollisionDirty();
 }
 
+void CInstance::WorkOutDirection() const
+{
+    const float h = m_directionFromH, v = m_directionFromV;
+    float d;
+    if (h != 0.0f)
+    {
+        d = std::atan2(v, h) * 180.0f / INSTANCE_PI;
+        d = d <= 0.0f ? -d : 360.0f - d;
+    }
+    else
+        d = v > 0.0f ? 270.0f : (v < 0.0f ? 90.0f : 0.0f);
+    d = Instance_Snap(d);
+    m_direction = std::fmod(d, 360.0f) + 0.0f;
+    m_directionPending = false;
+}
+
 void CInstance::UpdateHVSpeed()
 {
-    const float d = m_direction;
-    if (m_speed == 0.0f && std::fabs(d) <= 360.0f)
+    // The direction the components give is a number within 0 to 360 unless one of them is a NaN (a zero hspeed
+    // gives 0, 90 or 270 whatever the vspeed): known without working it out.
+    const bool directionInRange = m_directionPending ? !(std::isnan(m_directionFromH) ||
+                                                         (m_directionFromH != 0.0f && std::isnan(m_directionFromV)))
+                                                     : std::fabs(m_direction) <= 360.0f;
+    if (m_speed == 0.0f && directionInRange)
     {
         // No speed at a direction whose cosine and sine are numbers: both products are a zero, snapped to 0.
         m_hspeed = 0.0f;
@@ -183,6 +196,7 @@ void CInstance::UpdateHVSpeed()
     }
     else
     {
+        const float d = Direction();
         // The same bits as last time (a NaN never matches): the cosine and sine are those worked out then.
         if (!(d == m_trigDirection && std::signbit(d) == std::signbit(m_trigDirection)))
         {

@@ -99,7 +99,7 @@ bool Instance_WriteSaved(CInstance* instance, IBuffer* buffer)
     w.F32(instance->m_ystart);
     w.F32(instance->m_xprevious);
     w.F32(instance->m_yprevious);
-    w.F32(instance->m_direction);
+    w.F32(instance->Direction());
     w.F32(instance->m_speed);
     w.F32(instance->m_friction);
     w.F32(instance->m_gravityDirection);
@@ -245,7 +245,7 @@ void Instance_ApplySaved(CInstance* instance, const SavedInstance& s, bool regis
     instance->m_ystart = s.ystart;
     instance->m_xprevious = s.xprevious;
     instance->m_yprevious = s.yprevious;
-    instance->m_direction = s.direction;
+    instance->StoreDirection(s.direction);
     instance->m_speed = s.speed;
     instance->m_friction = s.friction;
     instance->m_gravityDirection = s.gravityDirection;

@@ -139,7 +139,7 @@ void CInstance::MoveBounce(QoObjectBase* self, bool advanced, bool all)
     const float x = i->m_x, y = i->m_y;
     if (advanced)
     {
-        const float b = std::nearbyintf(i->m_direction / 10.0f) * 10.0f;
+        const float b = std::nearbyintf(i->Direction() / 10.0f) * 10.0f;
         const float sp = i->m_speed;
         auto freeAlong = [&](float angle)
         {

@@ -32,7 +32,7 @@ struct SavedPlace
 {
     CInstance* instance;
     float x, y, direction;
-    explicit SavedPlace(CInstance* i) : instance(i), x(i->m_x), y(i->m_y), direction(i->m_direction) {}
+    explicit SavedPlace(CInstance* i) : instance(i), x(i->m_x), y(i->m_y), direction(i->Direction()) {}
     ~SavedPlace()
     {
         instance->SetPosition(x, y);
@@ -62,7 +62,7 @@ void PotentialTurn(CInstance* i, float xgoal, float ygoal, float step, int32_t t
     for (float s = 0.0f; s < 180.0f; s += MP_PotentialSettings.rotationStep)
         if (MP_TryDirection(g - s, i, step, target, checkAll) || MP_TryDirection(g + s, i, step, target, checkAll))
             return;
-    if (MP_PotentialSettings.rotateOnSpot) i->SetDirection(i->m_direction + MP_PotentialSettings.maxRotation);
+    if (MP_PotentialSettings.rotateOnSpot) i->SetDirection(i->Direction() + MP_PotentialSettings.maxRotation);
 }
 
 } // namespace
@@ -144,7 +144,7 @@ bool MP_TryDirection(float d, CInstance* i, float step, int32_t target, bool che
         wrapped += 360.0f;
     while (wrapped >= 360.0f)
         wrapped -= 360.0f;
-    float dir = i->m_direction;
+    float dir = i->Direction();
     while (dir < 0.0f)
         dir += 360.0f;
     while (dir >= 360.0f)

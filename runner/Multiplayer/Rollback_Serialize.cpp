@@ -302,7 +302,7 @@ void StateSerializer::WriteInstance(CInstance* in)
     o = Put(o, int32_t(in->m_maskIndex));
     o = Put(o, float(in->m_depth));
     o = Put(o, float(in->m_sortDepth));
-    for (float v : {in->m_x, in->m_y, in->m_xstart, in->m_ystart, in->m_xprevious, in->m_yprevious, in->m_direction,
+    for (float v : {in->m_x, in->m_y, in->m_xstart, in->m_ystart, in->m_xprevious, in->m_yprevious, in->Direction(),
                     in->m_speed, in->m_friction, in->m_gravityDirection, in->m_gravity, in->m_hspeed, in->m_vspeed,
                     in->m_bboxLeft, in->m_bboxRight, in->m_bboxTop, in->m_bboxBottom})
         o = Put(o, v);
@@ -1062,11 +1062,13 @@ void State_ApplyInstanceFields(CInstance* in, const ParsedInstance& r, bool bind
     in->m_maskIndex = r.maskIndex;
     in->m_depth = r.depth;
     in->m_sortDepth = r.currentDepth;
-    float* fields[] = {&in->m_x,         &in->m_y,         &in->m_xstart, &in->m_ystart,   &in->m_xprevious,
-                       &in->m_yprevious, &in->m_direction, &in->m_speed,  &in->m_friction, &in->m_gravityDirection,
-                       &in->m_gravity,   &in->m_hspeed,    &in->m_vspeed};
+    // The direction (the seventh) is stored through the record, which may still have one to work out.
+    float* fields[] = {&in->m_x,         &in->m_y,      &in->m_xstart, &in->m_ystart,   &in->m_xprevious,
+                       &in->m_yprevious, nullptr,       &in->m_speed,  &in->m_friction, &in->m_gravityDirection,
+                       &in->m_gravity,   &in->m_hspeed, &in->m_vspeed};
     for (size_t i = 0; i < 13; ++i)
-        *fields[i] = r.f[i];
+        if (fields[i]) *fields[i] = r.f[i];
+    in->StoreDirection(r.f[6]);
     in->m_bboxLeft = r.bbox[0];
     in->m_bboxRight = r.bbox[1];
     in->m_bboxTop = r.bbox[2];

@@ -85,7 +85,8 @@ inline bool Variable_SetRemembered(QoObjectBase* object, int32_t id, int32_t& en
 }
 // The value of an instance built-in whose getter reads only a field of the instance (BuiltinField), read in place as
 // the getter gives it; false, with nothing read, for every other built-in and every object that is not an instance.
-inline bool Variable_ReadInstanceBuiltinField(const QoObjectBase* object, int32_t id, double& value)
+[[gnu::always_inline]] inline bool Variable_ReadInstanceBuiltinField(const QoObjectBase* object, int32_t id,
+                                                                     double& value)
 {
     if (id < 0 || id >= InstanceBuiltinCount || id > VARIABLE_BUILTIN_ID_LIMIT ||
         object->Kind() != ObjectKind::Instance)
@@ -104,6 +105,10 @@ inline bool Variable_ReadInstanceBuiltinField(const QoObjectBase* object, int32_
         return true;
     case BuiltinFieldKind::Flag:
         value = (*reinterpret_cast<const uint32_t*>(at) & entry.fieldMask) ? 1.0 : 0.0;
+        return true;
+    case BuiltinFieldKind::FloatUnlessPending:
+        if (reinterpret_cast<const char*>(object)[entry.fieldMask]) return false;
+        value = double(*reinterpret_cast<const float*>(at));
         return true;
     }
     return false;

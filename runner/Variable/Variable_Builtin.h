@@ -26,7 +26,8 @@ enum class BuiltinFieldKind : uint8_t
     None, // the getter is called
     Float,
     Int32,
-    Flag, // the uint32 at the offset, tested against the mask
+    Flag,               // the uint32 at the offset, tested against the mask
+    FloatUnlessPending, // the float at the offset while the byte at offset `mask` is 0; else the getter works it out
 };
 struct BuiltinField
 {

@@ -56,7 +56,7 @@ TEST_F(PlannerTest, LinearPathEndsAtTheLastFreePlaceAndPutsTheInstanceBack)
     CPath path;
     EXPECT_FALSE(MP_LinearPath(i, &path, 100, 0, 10, -3, false));
     EXPECT_FLOAT_EQ(i->m_x, 0);
-    EXPECT_FLOAT_EQ(i->m_direction, 45);
+    EXPECT_FLOAT_EQ(i->Direction(), 45);
     ASSERT_EQ(path.GetPointCount(), 3); // 0, 10, 20 (30 would touch the wall)
     EXPECT_FLOAT_EQ(path.GetPoint(2).x, 20);
     // A blocked last step still ends with the goal.
@@ -71,7 +71,7 @@ TEST_F(PlannerTest, PotentialStepTurnsAwayFromAWallByAtMostTheMaximumRotation)
     i->SetDirection(0);
     Make(wall, 12, 0); // wall 12..21 wide, 0..99 tall, straight ahead
     MP_PotentialStep(i, 100, 50, 4, -3, false);
-    EXPECT_LE(std::fabs(i->m_direction > 180 ? i->m_direction - 360 : i->m_direction), 30.0f + 1e-3f);
+    EXPECT_LE(std::fabs(i->Direction() > 180 ? i->Direction() - 360 : i->Direction()), 30.0f + 1e-3f);
     // Every direction blocked and no rotation on the spot: neither moves nor turns.
     MP_SetPotentialSettings(30, 10, 3, false);
     CInstance* boxed = Make(mover, 300, 300);
@@ -85,7 +85,7 @@ TEST_F(PlannerTest, PotentialStepTurnsAwayFromAWallByAtMostTheMaximumRotation)
     const float x = boxed->m_x;
     EXPECT_FALSE(MP_PotentialStep(boxed, 400, 300, 2, -3, false));
     EXPECT_FLOAT_EQ(boxed->m_x, x);
-    EXPECT_FLOAT_EQ(boxed->m_direction, 0);
+    EXPECT_FLOAT_EQ(boxed->Direction(), 0);
 }
 
 TEST_F(PlannerTest, PotentialSettingsAndPathLimits)

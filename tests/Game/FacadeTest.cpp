@@ -1259,6 +1259,27 @@ TEST_F(FacadeBuiltinsTest, InstanceBuiltInsThroughHandlesTakeTheVariableRoutines
         }
 }
 
+// The direction read through a handle right after the components were written through handles (nothing read in
+// between) is the one those components give, as the variable routines read it afterwards.
+TEST_F(FacadeBuiltinsTest, ADirectionReadThroughAHandleFollowsTheComponentsJustWritten)
+{
+    CInstance* fish = m_world.Create(Fish);
+    pwl::Instance self{fish};
+    self[b_direction] = 30;
+    self[b_speed] = 4;
+    const struct
+    {
+        double hspeed, vspeed, direction;
+    } cases[] = {{-2, 2, 225}, {0, 3, 270}, {5, 0, 0}, {-1, -1, 135}};
+    for (const auto& c : cases)
+    {
+        self[b_hspeed] = c.hspeed;
+        self[b_vspeed] = c.vspeed;
+        EXPECT_EQ(c.direction, self[b_direction].get().real()) << c.hspeed << ", " << c.vspeed;
+        EXPECT_EQ(c.direction, RoutineRead(fish, b_direction).val) << c.hspeed << ", " << c.vspeed;
+    }
+}
+
 namespace
 {
 

@@ -287,6 +287,30 @@ TEST_F(RollbackGame, RandomWorldsSaveRestoreSaveGiveTheSameBytes)
     }
 }
 
+// A direction its components gave is saved as they gave it, even when nothing has read it since they were written,
+// and a restore puts it back over one still to be worked out from later components.
+TEST_F(RollbackGame, TheDirectionTheComponentsGaveIsSavedAndRestored)
+{
+    FixtureGame game;
+    MakeGame(game, 2);
+    ASSERT_TRUE(Begin(game));
+    CInstance* in = Managed()[0];
+    const int32_t id = in->m_id;
+    in->SetDirection(30);
+    in->SetSpeed(4);
+    in->SetHSpeed(-2); // with the vspeed of -2: direction 135
+    auto [state, ids] = Save();
+    in->SetHSpeed(7);
+    std::string why;
+    ASSERT_TRUE(Rollback_LoadState(state.data(), state.size(), ids.data(), ids.size(), &why)) << why;
+    CInstance* back = Instance_Find(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Direction(), 135);
+    EXPECT_EQ(back->m_hspeed, -2);
+    EXPECT_EQ(back->m_vspeed, -2);
+    EXPECT_EQ(Save().first, state);
+}
+
 // Variables whose kind changed since the save come back as saved: a number, a bool and a text over structs, texts,
 // arrays and numbers, each with no flags left over, every one several times over (the parse storage is reused).
 TEST_F(RollbackGame, RestoredVariablesTakeTheirSavedKindsWhateverTheyHoldNow)

@@ -95,9 +95,9 @@ TEST_F(InstanceRecordTest, DirectionAndSpeedFollowTheComponents)
         i->m_vspeed = c.vspeed;
         i->UpdateDirectionSpeed();
         SCOPED_TRACE(testing::Message() << c.hspeed << ", " << c.vspeed);
-        EXPECT_FLOAT_EQ(i->m_direction, c.direction);
+        EXPECT_FLOAT_EQ(i->Direction(), c.direction);
         EXPECT_FLOAT_EQ(i->m_speed, c.speed);
-        EXPECT_FALSE(std::signbit(i->m_direction));
+        EXPECT_FALSE(std::signbit(i->Direction()));
         EXPECT_TRUE(i->HasFlag(INSTANCE_FLAG_BBOX_STALE));
     }
 }
@@ -135,15 +135,15 @@ TEST_F(InstanceRecordTest, SettersRecomputeOnlyWhenTheyMust)
 {
     CInstance* i = Bare();
     i->SetHSpeed(3);
-    i->m_direction = 123; // a value the components do not give
-    i->SetHSpeed(3);      // unchanged: direction and speed stay
-    EXPECT_EQ(i->m_direction, 123);
+    i->StoreDirection(123); // a value the components do not give
+    i->SetHSpeed(3);        // unchanged: direction and speed stay
+    EXPECT_EQ(i->Direction(), 123);
     i->SetSpeed(i->m_speed);
-    EXPECT_EQ(i->m_direction, 123);
+    EXPECT_EQ(i->Direction(), 123);
 
     // The direction setter recomputes even for the same value.
     i->m_hspeed = 77;
-    i->SetDirection(i->m_direction);
+    i->SetDirection(i->Direction());
     EXPECT_NE(i->m_hspeed, 77);
 
     struct
@@ -153,8 +153,8 @@ TEST_F(InstanceRecordTest, SettersRecomputeOnlyWhenTheyMust)
     for (auto w : wraps)
     {
         i->SetDirection(w.in);
-        EXPECT_FLOAT_EQ(i->m_direction, w.stored) << w.in;
-        EXPECT_FALSE(std::signbit(i->m_direction)) << w.in;
+        EXPECT_FLOAT_EQ(i->Direction(), w.stored) << w.in;
+        EXPECT_FALSE(std::signbit(i->Direction())) << w.in;
     }
 }
 
@@ -215,7 +215,7 @@ TEST_F(InstanceRecordTest, ASpeedWrittenAfterEveryRoadThatTurnsUsesTheNewDirecti
              ASSERT_TRUE(i->Deserialize(&in, false));
          },
          true},
-        {"the field written as it is", [](CInstance* i) { i->m_direction = 75; }, true},
+        {"the field written as it is", [](CInstance* i) { i->StoreDirection(75); }, true},
         {"instance_change", [](CInstance* i) { Instance_Change(i, AddObject(), false); }, false},
     };
     for (const auto& r : roads)
@@ -225,17 +225,17 @@ TEST_F(InstanceRecordTest, ASpeedWrittenAfterEveryRoadThatTurnsUsesTheNewDirecti
         i->SetDirection(30);
         i->SetSpeed(4);
         r.turn(i);
-        EXPECT_EQ(i->m_direction != 30, r.turns) << i->m_direction;
+        EXPECT_EQ(i->Direction() != 30, r.turns) << i->Direction();
         i->SetSpeed(i->m_speed + 7.5f);
 
         CInstance* fresh = Bare();
-        fresh->m_direction = i->m_direction;
+        fresh->StoreDirection(i->Direction());
         fresh->m_speed = i->m_speed;
         fresh->UpdateHVSpeed();
         EXPECT_EQ(std::bit_cast<uint32_t>(i->m_hspeed), std::bit_cast<uint32_t>(fresh->m_hspeed))
-            << i->m_direction << " @ " << i->m_speed << ": " << i->m_hspeed << " / " << fresh->m_hspeed;
+            << i->Direction() << " @ " << i->m_speed << ": " << i->m_hspeed << " / " << fresh->m_hspeed;
         EXPECT_EQ(std::bit_cast<uint32_t>(i->m_vspeed), std::bit_cast<uint32_t>(fresh->m_vspeed))
-            << i->m_direction << " @ " << i->m_speed << ": " << i->m_vspeed << " / " << fresh->m_vspeed;
+            << i->Direction() << " @ " << i->m_speed << ": " << i->m_vspeed << " / " << fresh->m_vspeed;
     }
 }
 
@@ -259,13 +259,14 @@ TEST_F(InstanceRecordTest, BothComponentsWrittenAtOnceLeaveWhatTheTwoSettersLeav
         {
             i->SetHSpeed(c.h0);
             i->SetVSpeed(c.v0);
-            i->m_direction = 123; // not what the components give: shows whether they were worked out again
+            i->StoreDirection(123); // not what the components give: shows whether they were worked out again
             i->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_STALE;
         }
         apart->SetHSpeed(c.h);
         apart->SetVSpeed(c.v);
         together->SetHVSpeed(c.h, c.v);
-        for (auto field : {&CInstance::m_hspeed, &CInstance::m_vspeed, &CInstance::m_direction, &CInstance::m_speed})
+        EXPECT_EQ(std::bit_cast<uint32_t>(apart->Direction()), std::bit_cast<uint32_t>(together->Direction()));
+        for (auto field : {&CInstance::m_hspeed, &CInstance::m_vspeed, &CInstance::m_speed})
             EXPECT_EQ(std::bit_cast<uint32_t>(apart->*field), std::bit_cast<uint32_t>(together->*field))
                 << apart->*field << " / " << together->*field;
         EXPECT_EQ(apart->HasFlag(INSTANCE_FLAG_BBOX_STALE), together->HasFlag(INSTANCE_FLAG_BBOX_STALE));
@@ -284,7 +285,7 @@ TEST_F(InstanceRecordTest, NoSpeedGivesTheComponentsTheProductsGiveAtEveryDirect
         {
             SCOPED_TRACE(testing::Message() << direction << " @ " << speed);
             CInstance* i = Bare();
-            i->m_direction = direction;
+            i->StoreDirection(direction);
             i->m_speed = speed;
             i->UpdateHVSpeed();
             const float r = direction * INSTANCE_PI / 180.0f;

@@ -4,8 +4,18 @@
 
 #include "Variable/Variable_Builtin.h"
 #include "Function/Function_InstanceVars.h"
+#include "Buffer/IBuffer.h"
+#include "Instance/Instance_Main.h"
+#include "Motion/Motion_Main.h"
+#include "Path/Path_Main.h"
+#include "VM/VM_Debug.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -87,6 +97,173 @@ TEST_F(InstanceVarsTest, MotionSettersKeepTheOtherFormInStep)
     Set(i, "gravity_direction", 90);
     EXPECT_EQ(i->m_gravityDirection, 90);
     EXPECT_EQ(Real(i, "object_index"), object);
+}
+
+// After a component is written, every road that reads the direction (or works from it) sees the direction those
+// components gave when they were written, to the bit: each write below is made on an instance moving at 30 degrees
+// and speed 4, and each reader's outputs must equal its outputs on an instance that holds that direction as a stored
+// value. The direction itself is checked against its value first (a path step leaves no components to give it).
+TEST_F(InstanceVarsTest, EveryReaderOfTheDirectionSeesWhatTheLastComponentWriteGave)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const int32_t line = Path_Add();
+    Path_Get(line)->SetClosed(false);
+    Path_Get(line)->AddPoint(0, 0, 100);
+    Path_Get(line)->AddPoint(-60, 80, 100);
+    const struct
+    {
+        const char* write;
+        std::function<void(CInstance*)> make;
+        float direction; // NaN: not a number
+    } writes[] = {
+        {"hspeed", [](CInstance* i) { Set(i, "hspeed", -2); }, 135},
+        {"hspeed then vspeed",
+         [](CInstance* i)
+         {
+             Set(i, "hspeed", -2);
+             Set(i, "vspeed", 5);
+         },
+         248.19859f},
+        {"both at once", [](CInstance* i) { i->SetHVSpeed(1, -1); }, 45},
+        {"motion_add", [](CInstance* i) { i->AddMotion(135, 6); }, 97.1088f},
+        {"gravity",
+         [](CInstance* i)
+         {
+             i->m_gravity = 3;
+             i->ApplyFrictionGravity();
+             i->m_gravity = 0;
+         },
+         343.8979f},
+        {"a path step, its components then zeroed",
+         [line](CInstance* i)
+         {
+             i->StartPath(line, 10, 1, 0, true, 0);
+             i->AdvancePath();
+         },
+         233.1301f},
+        {"a NaN hspeed", [nan](CInstance* i) { Set(i, "hspeed", nan); }, nan},
+    };
+    const int32_t changed = AddObject();
+    const struct
+    {
+        const char* reader;
+        std::function<std::vector<float>(CInstance*)> read;
+    } readers[] = {
+        {"the record", [](CInstance* i) { return std::vector<float>{i->Direction()}; }},
+        {"the getter", [](CInstance* i) { return std::vector<float>{float(Real(i, "direction"))}; }},
+        {"the read in place",
+         [](CInstance* i)
+         {
+             RValue out;
+             EXPECT_TRUE(Variable_GetInstanceBuiltin(i, Index("direction"), &out));
+             return std::vector<float>{float(out.val)};
+         }},
+        {"the read by name",
+         [](CInstance* i)
+         {
+             RValue out;
+             EXPECT_TRUE(Variable_GetOnObject(i, Index("direction"), ARRAY_INDEX_NONE, &out, false, false));
+             return std::vector<float>{float(out.val)};
+         }},
+        {"a speed written",
+         [](CInstance* i)
+         {
+             Set(i, "speed", 7.5);
+             return std::vector<float>{i->m_hspeed, i->m_vspeed};
+         }},
+        {"no speed written",
+         [](CInstance* i)
+         {
+             Set(i, "speed", 0);
+             return std::vector<float>{i->m_hspeed, i->m_vspeed};
+         }},
+        {"friction",
+         [](CInstance* i)
+         {
+             i->m_friction = 0.5f;
+             i->ApplyFrictionGravity();
+             return std::vector<float>{i->m_hspeed, i->m_vspeed, i->m_speed};
+         }},
+        {"gravity",
+         [](CInstance* i)
+         {
+             i->m_gravity = 1;
+             i->ApplyFrictionGravity();
+             return std::vector<float>{i->Direction(), i->m_hspeed, i->m_vspeed};
+         }},
+        {"a direction written",
+         [](CInstance* i)
+         {
+             Set(i, "direction", 300);
+             return std::vector<float>{i->Direction(), i->m_hspeed, i->m_vspeed};
+         }},
+        {"a copy",
+         [this](CInstance* i)
+         {
+             CInstance* copy = Make(object);
+             copy->CopyFrom(i, false);
+             return std::vector<float>{copy->Direction(), float(Real(copy, "direction"))};
+         }},
+        {"a saved record read back",
+         [this](CInstance* i)
+         {
+             IBuffer out;
+             EXPECT_TRUE(i->Serialize(&out));
+             std::vector<uint8_t> bytes(out.Data(), out.Data() + out.Tell());
+             IBuffer in(bytes.data(), int32_t(bytes.size()), BufferKind::Fixed, 1, false);
+             CInstance* back = Make(object);
+             EXPECT_TRUE(back->Deserialize(&in, false));
+             return std::vector<float>{back->Direction(), float(Real(back, "direction"))};
+         }},
+        {"instance_change",
+         [changed](CInstance* i)
+         {
+             Instance_Change(i, changed, false);
+             return std::vector<float>{float(Real(i, "direction"))};
+         }},
+        {"the debugger's view",
+         [](CInstance* i)
+         {
+             IBuffer out;
+             Debug_WriteInstance(&out, i);
+             std::vector<float> fields(11);
+             EXPECT_GE(out.Tell(), 8 + 44);
+             std::memcpy(fields.data(), out.Data() + 8, 44); // id and object, then x, y, direction, ...
+             return fields;
+         }},
+    };
+    const auto bits = [](const std::vector<float>& v)
+    {
+        std::vector<uint32_t> b;
+        for (float f : v)
+            b.push_back(std::bit_cast<uint32_t>(f));
+        return b;
+    };
+    for (const auto& w : writes)
+    {
+        SCOPED_TRACE(w.write);
+        const auto made = [&]
+        {
+            CInstance* i = Make(object);
+            Set(i, "direction", 30);
+            Set(i, "speed", 4);
+            w.make(i);
+            return i;
+        };
+        CInstance* first = made();
+        const float direction = first->Direction();
+        if (std::isnan(w.direction))
+            EXPECT_TRUE(std::isnan(direction)) << direction;
+        else
+            EXPECT_NEAR(direction, w.direction, 1e-3f);
+        for (const auto& r : readers)
+        {
+            SCOPED_TRACE(r.reader);
+            CInstance* stored = made();
+            stored->StoreDirection(first->Direction());
+            EXPECT_EQ(bits(r.read(made())), bits(r.read(stored)));
+        }
+    }
 }
 
 TEST_F(InstanceVarsTest, FlagsUseTheirTruthTests)

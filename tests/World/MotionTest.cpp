@@ -78,7 +78,7 @@ TEST_F(MotionTest, GravityPullsAlongItsDirectionAndThePhaseMovesByTheVelocity)
     Motion_StepStart(room);
     Motion_Phase(room);
     EXPECT_FLOAT_EQ(i->m_vspeed, 1);
-    EXPECT_EQ(i->m_direction, 270);
+    EXPECT_EQ(i->Direction(), 270);
     EXPECT_EQ(i->m_speed, 1);
     EXPECT_FLOAT_EQ(i->m_y, 101);
     EXPECT_FLOAT_EQ(i->m_x, 100);
@@ -110,21 +110,21 @@ TEST_F(MotionTest, TowardsAPointFromRestAndOnThePoint)
 {
     CInstance* i = Make(object, 10, 10);
     i->MoveTowardsPoint(10, 0, 3);
-    EXPECT_EQ(i->m_direction, 90);
+    EXPECT_EQ(i->Direction(), 90);
     EXPECT_FLOAT_EQ(i->m_vspeed, -3);
 
     // Standing on the point at rest: the direction stays and the speed goes along it.
     CInstance* still = Make(object, 5, 5);
-    still->m_direction = 180;
+    still->StoreDirection(180);
     still->MoveTowardsPoint(5, 5, 2);
-    EXPECT_EQ(still->m_direction, 180);
+    EXPECT_EQ(still->Direction(), 180);
     EXPECT_FLOAT_EQ(still->m_hspeed, -2);
     // Moving before: the components become 0 and so does the direction.
     CInstance* moving = Make(object, 5, 5);
     moving->SetDirection(45);
     moving->SetSpeed(4);
     moving->MoveTowardsPoint(5, 5, 2);
-    EXPECT_EQ(moving->m_direction, 0);
+    EXPECT_EQ(moving->Direction(), 0);
     EXPECT_FLOAT_EQ(moving->m_hspeed, 2);
 }
 
@@ -216,7 +216,7 @@ TEST_F(MotionTest, AdvancedBounceReflectsOffTheFloorInTenDegreeSteps)
     i->SetDirection(315);
     i->SetSpeed(10);
     CInstance::MoveBounce(i, true, false);
-    EXPECT_FLOAT_EQ(i->m_direction, 40);
+    EXPECT_FLOAT_EQ(i->Direction(), 40);
 
     // Nothing touched on the way: the direction stays.
     Block([](float, float) { return false; });
@@ -224,7 +224,7 @@ TEST_F(MotionTest, AdvancedBounceReflectsOffTheFloorInTenDegreeSteps)
     free->SetDirection(315);
     free->SetSpeed(10);
     CInstance::MoveBounce(free, true, true);
-    EXPECT_FLOAT_EQ(free->m_direction, 315);
+    EXPECT_FLOAT_EQ(free->Direction(), 315);
 
     // Standing in a wall: back to the previous position first.
     Block([](float x, float) { return x > 60; });

@@ -120,7 +120,7 @@ TEST_F(PathFollowTest, StopAtEitherEnd)
     // Speed 0 and the direction of the last movement.
     EXPECT_EQ(i->m_speed, 0);
     EXPECT_EQ(i->m_hspeed, 0);
-    EXPECT_EQ(i->m_direction, 0);
+    EXPECT_EQ(i->Direction(), 0);
     EXPECT_EQ(Steps(2), 0);
     EXPECT_FLOAT_EQ(i->m_x, 100);
 
@@ -130,7 +130,7 @@ TEST_F(PathFollowTest, StopAtEitherEnd)
     Steps(2);
     EXPECT_EQ(j->PathState()->pathIndex, -1);
     EXPECT_EQ(j->PathState()->pathPosition, 0);
-    EXPECT_EQ(j->m_direction, 180);
+    EXPECT_EQ(j->Direction(), 180);
 }
 
 TEST_F(PathFollowTest, RestartReportsEveryLap)
@@ -170,7 +170,7 @@ TEST_F(PathFollowTest, ReverseTurnsAtTheEndAndRunsBack)
     EXPECT_FLOAT_EQ(i->m_x, 100);
     Steps(1);
     EXPECT_FLOAT_EQ(i->m_x, 50);
-    EXPECT_EQ(i->m_direction, 180);
+    EXPECT_EQ(i->Direction(), 180);
     EXPECT_EQ(Steps(1), 1); // at 0 running backwards: forwards again
     EXPECT_EQ(i->PathState()->pathSpeed, 50);
 }
