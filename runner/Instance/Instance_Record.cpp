@@ -41,7 +41,13 @@ bool WholePixelBoxes()
 
 float Instance_Snap(float value)
 {
-    const float r = RoundEven(value);
+    // The whole number nearest the value as RoundEven gives it, without the library call: adding 2^23 of the value's
+    // sign leaves no fraction to a float below 2^23 in size, the addition rounding to nearest. Where r can differ from
+    // RoundEven's it is never taken: a zero's sign (-0.3 gives +0; a zero taken is made +0 and value - r is the
+    // same), a float of 2^23 or more in size (whole already: an r other than the value lies 1 or more away from it),
+    // an infinity or a NaN (value - r is a NaN).
+    const float shift = std::copysign(8388608.0f, value);
+    const float r = (value + shift) - shift;
     // + 0 turns a snapped -0 into 0.
     return std::fabs(value - r) < 0.0001f ? r + 0.0f : value;
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -295,6 +296,37 @@ TEST_F(InstanceRecordTest, NoSpeedGivesTheComponentsTheProductsGiveAtEveryDirect
                       std::bit_cast<uint32_t>(Instance_Snap(-speed * std::sin(r))))
                 << i->m_vspeed;
         }
+}
+
+// The snap gives what a snap to the library's nearest whole number (ties to even) gives, to the bit: for values near
+// whole numbers and halves on both sides of the 0.0001 reach, at the edge where floats stop having fractions, for
+// zeros, tiny values, infinities and a NaN, and for a sweep over the whole range of float bit patterns.
+TEST_F(InstanceRecordTest, TheSnapIsTheSnapToTheNearestWholeNumberTiesToEven)
+{
+    const auto reference = [](float v)
+    {
+        const float r = std::nearbyintf(v);
+        return std::fabs(v - r) < 0.0001f ? r + 0.0f : v;
+    };
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> values = {0.0f,       -0.0f,       0.3f,       -0.3f,       0.5f,        -0.5f,
+                                 1.5f,       -1.5f,       2.5f,       -2.5f,       0.49999997f, -0.49999997f,
+                                 4194304.5f, -4194304.5f, 8388607.5f, -8388607.5f, 8388608.0f,  -8388608.0f,
+                                 8388609.0f, 1e-45f,      -1e-45f,    1e30f,       -1e30f,      3.4641016f,
+                                 inf,        -inf,        nan};
+    for (const float n : {0.0f, 1.0f, -1.0f, 5.0f, -7.0f, 359.0f, 360.0f, 1000.0f})
+        for (const float d : {0.00005f, 0.0001f, 0.00011f, 0.4999f, 0.49995f, 0.50005f})
+        {
+            values.push_back(n + d);
+            values.push_back(n - d);
+        }
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 4099)
+        values.push_back(std::bit_cast<float>(uint32_t(bits)));
+    int wrong = 0;
+    for (const float v : values)
+        if (std::bit_cast<uint32_t>(Instance_Snap(v)) != std::bit_cast<uint32_t>(reference(v)) && ++wrong <= 5)
+            ADD_FAILURE() << std::hexfloat << v << " snaps to " << Instance_Snap(v) << ", not " << reference(v);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(InstanceRecordTest, PositionMarksTheBoxAndTheCollisionEntryOnlyOnChange)
