@@ -206,16 +206,7 @@ TEST_F(InstanceRecordTest, ASpeedWrittenAfterEveryRoadThatTurnsUsesTheNewDirecti
          },
          true},
         {"a copy", [turned](CInstance* i) { i->CopyFrom(turned, false); }, true},
-        {"a saved record read back",
-         [turned](CInstance* i)
-         {
-             IBuffer out;
-             ASSERT_TRUE(turned->Serialize(&out));
-             std::vector<uint8_t> bytes(out.Data(), out.Data() + out.Tell());
-             IBuffer in(bytes.data(), int32_t(bytes.size()), BufferKind::Fixed, 1, false);
-             ASSERT_TRUE(i->Deserialize(&in, false));
-         },
-         true},
+        {"a saved record read back", [turned](CInstance* i) { ASSERT_TRUE(ReadBackRecord(turned, i)); }, true},
         {"the field written as it is", [](CInstance* i) { i->StoreDirection(75); }, true},
         {"instance_change", [](CInstance* i) { Instance_Change(i, AddObject(), false); }, false},
     };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Variable/Variable_Access.h"
+#include "Buffer/IBuffer.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Main.h"
@@ -166,6 +167,15 @@ class InstanceTest : public WorldTest
     CInstance* Make(int32_t object, float x = 0, float y = 0, int32_t depth = 0)
     {
         return room->CreateInstanceAtDepth(x, y, depth, object);
+    }
+    // The saved record of one instance read back into another (false when the write or the read refuses it).
+    static bool ReadBackRecord(CInstance* from, CInstance* into)
+    {
+        IBuffer out;
+        if (!from->Serialize(&out)) return false;
+        std::vector<uint8_t> bytes(out.Data(), out.Data() + out.Tell());
+        IBuffer in(bytes.data(), int32_t(bytes.size()), BufferKind::Fixed, 1, false);
+        return into->Deserialize(&in, false);
     }
     // Ids of a room list in order.
     static std::vector<int32_t> Ids(const RoomInstanceList& list)

@@ -207,12 +207,8 @@ TEST_F(InstanceVarsTest, EveryReaderOfTheDirectionSeesWhatTheLastComponentWriteG
         {"a saved record read back",
          [this](CInstance* i)
          {
-             IBuffer out;
-             EXPECT_TRUE(i->Serialize(&out));
-             std::vector<uint8_t> bytes(out.Data(), out.Data() + out.Tell());
-             IBuffer in(bytes.data(), int32_t(bytes.size()), BufferKind::Fixed, 1, false);
              CInstance* back = Make(object);
-             EXPECT_TRUE(back->Deserialize(&in, false));
+             EXPECT_TRUE(ReadBackRecord(i, back));
              return std::vector<float>{back->Direction(), float(Real(back, "direction"))};
          }},
         {"instance_change",
