@@ -33,6 +33,17 @@ class StackOpsTest : public ProgramTest
         self.Free();
         return n;
     }
+    // Each case of a table on a fresh runtime, as its own program.
+    template <size_t N> void ExpectEvery(const OpCase (&cases)[N])
+    {
+        for (const OpCase& c : cases)
+        {
+            SCOPED_TRACE(c.program);
+            TearDown();
+            SetUp();
+            EXPECT_EQ(RunCase(c), c.expected);
+        }
+    }
 };
 
 // Variables by instance kind: what one instruction writes the matching read finds.
@@ -123,57 +134,27 @@ const OpCase kBreaks[] = {
 
 TEST_F(StackOpsTest, VariablesOfEveryInstanceKind)
 {
-    for (const OpCase& c : kVariables)
-    {
-        SCOPED_TRACE(c.program);
-        TearDown();
-        SetUp();
-        EXPECT_EQ(RunCase(c), c.expected);
-    }
+    ExpectEvery(kVariables);
 }
 
 TEST_F(StackOpsTest, ValuesStandingOverAnIndex)
 {
-    for (const OpCase& c : kOverAnIndex)
-    {
-        SCOPED_TRACE(c.program);
-        TearDown();
-        SetUp();
-        EXPECT_EQ(RunCase(c), c.expected);
-    }
+    ExpectEvery(kOverAnIndex);
 }
 
 TEST_F(StackOpsTest, DuplicateSwapReorderAndDiscard)
 {
-    for (const OpCase& c : kStack)
-    {
-        SCOPED_TRACE(c.program);
-        TearDown();
-        SetUp();
-        EXPECT_EQ(RunCase(c), c.expected);
-    }
+    ExpectEvery(kStack);
 }
 
 TEST_F(StackOpsTest, BranchesCallsAndReturns)
 {
-    for (const OpCase& c : kControl)
-    {
-        SCOPED_TRACE(c.program);
-        TearDown();
-        SetUp();
-        EXPECT_EQ(RunCase(c), c.expected);
-    }
+    ExpectEvery(kControl);
 }
 
 TEST_F(StackOpsTest, BreakSubOperations)
 {
-    for (const OpCase& c : kBreaks)
-    {
-        SCOPED_TRACE(c.program);
-        TearDown();
-        SetUp();
-        EXPECT_EQ(RunCase(c), c.expected);
-    }
+    ExpectEvery(kBreaks);
 }
 
 } // namespace
