@@ -11,12 +11,14 @@
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,6 +82,43 @@ struct CopyStart
     }
 };
 
+// A temporary folder that every user may enter and read, holding copies of the given files; removed when it goes out of
+// scope. Another user cannot be counted on to reach the checkout (it may lie in a folder only its owner enters, as a
+// home folder does), so a copy of the game started as that user runs from such a folder.
+struct FilesForAnyUser
+{
+    fs::path folder;
+    std::string problem; // what went wrong making it ("" when it is made)
+
+    explicit FilesForAnyUser(const std::vector<fs::path>& files)
+    {
+        std::string pattern = (fs::temp_directory_path() / "pw-any-user-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+        {
+            problem = "no temporary folder: " + std::string(std::strerror(errno));
+            return;
+        }
+        folder = pattern;
+        constexpr fs::perms kOpen = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec;
+        std::error_code ec;
+        fs::permissions(folder, kOpen, ec);
+        for (const fs::path& file : files)
+        {
+            if (!ec) fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing, ec);
+            if (!ec) fs::permissions(folder / file.filename(), kOpen, ec);
+        }
+        if (ec) problem = "copying into " + folder.string() + ": " + ec.message();
+    }
+    FilesForAnyUser(const FilesForAnyUser&) = delete;
+    FilesForAnyUser& operator=(const FilesForAnyUser&) = delete;
+    ~FilesForAnyUser()
+    {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+};
+
 // A copy of the game in a process of its own on the same save area (the environment's XDG_DATA_HOME): it plays until
 // its slot is read, then `onLoaded` is done to it (by default it is quit as a player quits, with SIGTERM), unless it
 // ends first. It starts with every signal at its default and none blocked, whatever the test process set. What it
@@ -100,8 +139,24 @@ OtherCopy RunOtherCopy(const std::string& folder, const CopyStart& how = {},
         std::ofstream{log};
         EXPECT_EQ(chown(log.c_str(), how.user, how.user), 0);
     }
-    std::vector<std::string> args{PW_BRINEMOOR_PATH, "-game", how.dataFile.empty() ? PW_DATA_WIN : how.dataFile,
-                                  "-debugoutput", log};
+    std::string program = PW_BRINEMOOR_PATH, dataFile = how.dataFile.empty() ? PW_DATA_WIN : how.dataFile;
+    // Another user runs copies of the runner, the data file and what lies beside it (the game's extensions), in a
+    // folder it can reach, from which it starts (the test's working folder may be one it cannot enter).
+    std::optional<FilesForAnyUser> forUser;
+    if (how.user != 0)
+    {
+        std::vector<fs::path> files{program};
+        for (const auto& entry : fs::directory_iterator(fs::path(dataFile).parent_path()))
+            if (entry.is_regular_file() && entry.path().filename() != fs::path(program).filename())
+                files.push_back(entry.path());
+        forUser.emplace(files);
+        EXPECT_EQ(forUser->problem, "");
+        program = (forUser->folder / fs::path(program).filename()).string();
+        dataFile = (forUser->folder / fs::path(dataFile).filename()).string();
+    }
+    const std::string startFailed = "the copy could not start " + program +
+                                    (how.user != 0 ? " as user " + std::to_string(how.user) : std::string()) + "\n";
+    std::vector<std::string> args{program, "-game", dataFile, "-debugoutput", log};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -131,8 +186,14 @@ OtherCopy RunOtherCopy(const std::string& folder, const CopyStart& how = {},
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (how.user != 0 && (setgroups(0, nullptr) != 0 || setgid(how.user) != 0 || setuid(how.user) != 0)) _exit(126);
+        if (how.user != 0 && (setgroups(0, nullptr) != 0 || setgid(how.user) != 0 || setuid(how.user) != 0 ||
+                              chdir(forUser->folder.c_str()) != 0))
+        {
+            [[maybe_unused]] const ssize_t told = write(2, startFailed.data(), startFailed.size());
+            _exit(126);
+        }
         execve(argv[0], argv.data(), envp.data());
+        [[maybe_unused]] const ssize_t told = write(2, startFailed.data(), startFailed.size());
         _exit(127);
     }
     close(ends[1]);
