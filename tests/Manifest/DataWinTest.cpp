@@ -24,6 +24,7 @@
 #include "Run/StartupRunFixture.h"
 #include "support/Files.h"
 
+#include <fontconfig/fontconfig.h>
 #include <vorbis/vorbisfile.h>
 
 #include <gtest/gtest.h>
@@ -474,6 +475,38 @@ TEST_F(DataWin, TheFontsOfTheMachineLeaveTheBytesAsTheyAre)
         EXPECT_EQ(bytes.size(), m_bytes.size());
         EXPECT_TRUE(bytes == m_bytes) << "the data file differs from the build's";
     }
+}
+
+// What the writer lays the art's texts out with: the fontconfig configuration current once it has drawn a text (the one
+// librsvg's layout reads) holds the faces of kArtFaces alone, whatever the machine's own font folders and
+// configuration hold. On a machine whose only fonts are the project's the bytes above could not show a writer that
+// also read those folders.
+TEST(DataWinFonts, TheWriterLaysTextsOutFromTheArtsFacesAlone)
+{
+    SpriteRow row;
+    row.where = "sprites.tsv:9";
+    row.name = "spr_text";
+    row.width = 40, row.height = 20, row.frames = 1;
+    const std::vector<Image> drawn = RasteriseSvg(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"><text y=\"15\">Ab</text></svg>", row,
+        "art/spr_text.svg");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_GT(drawn[0].Opaque(), 0u) << "the text is drawn";
+    FcConfig* config = FcConfigGetCurrent();
+    ASSERT_NE(config, nullptr);
+    std::multiset<std::string> held;
+    for (const FcSetName which : {FcSetSystem, FcSetApplication})
+        if (const FcFontSet* set = FcConfigGetFonts(config, which))
+            for (int i = 0; i < set->nfont; ++i)
+            {
+                FcChar8* file = nullptr;
+                EXPECT_EQ(FcPatternGetString(set->fonts[i], FC_FILE, 0, &file), FcResultMatch);
+                held.insert(file ? reinterpret_cast<const char*>(file) : "<no file>");
+            }
+    std::multiset<std::string> named;
+    for (const char* face : kArtFaces)
+        named.insert(std::string(kFontFolder) + "/" + face);
+    EXPECT_EQ(held, named);
 }
 
 TEST(DataWinRun, TheRunnerStartsItHeadless)
