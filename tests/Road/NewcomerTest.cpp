@@ -1,25 +1,32 @@
 // The scripted newcomer: a new player's first minutes of the game (ten in the test, the first hour with
 // PW_NEWCOMER_MINUTES=60), played from an empty save area through the title screen and Classic (chosen by mouse), on
 // the null device at the room speed with the game's own thinning and activation (no instance is kept active by the
-// test). The player casts as a person does (press, let go in the forward swing), waits for a bite, reels, sells the
-// catch with S (or keeps a cheap one on the hook as bait when the quest asks for a bigger fish), takes every quest the
-// New Quest button offers and follows it (the water where the README says its fish lives, the rod or lure it asks to
-// buy, the cast it asks for), and buys each rod and each rod upgrade once the wallet holds its price. With a new rod
-// it fishes that rod's water: it lets go later in the swing and so lands further out, and the lure comes to rest
-// deeper under the rod tip. Once the boat shop is open and the wallet holds the Basic Boat's price it buys the boat and
-// sails it with the keys as far out as it goes, lands each catch on the deck and sails to the sell hut to sell a full
-// boat; a quest for a fish of the jetty's water brings it home to fish there. The wall clock runs with the game's
-// clock, so fish that were caught come back on their timers; each frame's work takes `kWork` of its budget and every
-// sleep wakes late, as on a busy machine that keeps up (PW_NEWCOMER_FPS=55: a machine a few frames short of the room
-// speed).
+// test), its input given as the mouse and the keys give it. It plays as a person does, calibrated on a person's first
+// hour: it looks a while between two casts; it lets go of the button about the moment it learnt for the rod and the
+// water (the first cast of each at the moment, later ones a little early or late, so that some land short or cast
+// nothing); it reacts to a bite after a person's delay; it fishes mostly where its casts have paid best; it reads
+// each shop, the catalogue and a quest taken; it buys the dearest rod it can afford on its first visit of the rod
+// shop; and now and then its click on an icon lands beside it, on the sea, which casts. It sells the catch with S (or
+// keeps a cheap one on the hook as bait when the quest asks for a bigger fish), takes every quest the New Quest
+// button offers and follows it (the water where the README says its fish lives, the rod or lure it asks to buy, the
+// cast it asks for), and buys each rod and each rod upgrade once the wallet holds its price, but saves for the Basic
+// Boat before the Quick Rod, which costs the same (the README says so). With a new rod it fishes that rod's water: it
+// lets go later in the swing and so lands further out, and the lure comes to rest deeper under the rod tip. Once the
+// boat shop is open and the wallet holds the Basic Boat's price it buys the boat and sails it with the keys as far
+// out as it goes, lands each catch on the deck and sails to the sell hut to sell a full boat; a quest for a fish of
+// the jetty's water brings it home to fish there. The wall clock runs with the game's clock, so fish that were caught
+// come back on their timers; each frame's work takes `kWork` of its budget and every sleep wakes late, as on a busy
+// machine that keeps up (PW_NEWCOMER_FPS=55: a machine a few frames short of the room speed).
 //
-// It prints what a newcomer meets: per ten minutes the catches, the species new and in all, the level and the money,
-// the purchases, the quests and when each was met, the longest stretch without a bite and without anything new, the
-// thinnings and the lowest `fps`. It checks what the first minutes give a player with a margin a fault would break
-// (catches, level and money at minute 10, a catch every two minutes, no five minutes without a bite, four species,
-// the rod shop), and over the hour (60 minutes) the hour's goals: a catch a minute in every ten minutes, something new
-// in every ten minutes, the boat shop (level 8) by minute 60, every quest met within fifteen minutes of its offer.
-// Two starts: the random numbers are seeded from the clock.
+// It prints what a newcomer meets: per ten minutes the presses, the catches, the species new and in all, the level
+// and the money, each level's minute, the purchases, the clicks that missed, the quests and when each was met, the
+// longest stretch without a bite and without anything new, the thinnings and the lowest `fps`, and a closing line
+// "person: level 8 at minute M, Basic Boat at minute B, longest without anything new S s, quests met within Q min".
+// It checks what the first minutes give a player with a margin a fault would break (catches, level and money at
+// minute 10, a catch every two minutes, no five minutes without a bite, three species, the rod shop), and over the
+// hour (60 minutes) the hour's goals: a catch a minute in every ten minutes, something new in every ten minutes,
+// level 8 (the boat shop) by minute 45, the Basic Boat bought within the hour, every quest met within fifteen minutes
+// of its offer. Two starts: the game's random numbers are seeded from the clock, the person's from the start.
 #include "Road/RealGame.h"
 
 #include "Base/Pacing.h"
@@ -27,8 +34,10 @@
 #include "Input/IO_Input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -234,6 +243,7 @@ class Newcomer : public Run
             {
                 m_lastHooked = hooked;
                 m_hookedName = NameOf(fish);
+                m_hookedValue = Number(fish, "BASE_VALUE");
                 m_bites.push_back({m_played, m_hookedName});
             }
         const double landed = Landed();
@@ -414,13 +424,16 @@ class Newcomer : public Run
         IO_OnKeyUp(key);
         Wait(1);
     }
-    // Points at an instance and clicks it, then points back at the sea.
-    bool ClickOn(CInstance* i)
+    // Points at an instance and clicks it, then points back at the sea. A HUD icon's click misses now and then, as a
+    // person's does: it lands beside the icon, on the sea, and that press casts; the person sees the rod swing, reels
+    // in what went out and clicks again.
+    bool ClickOn(CInstance* i, bool icon = false)
     {
         int32_t x = 0, y = 0;
         if (!i || !road_game::PointAtInstance(
                       i, x, y, [this](int32_t n) { Wait(n); }, [](int32_t px, int32_t py) { IO_OnMouseMove(px, py); }))
             return false;
+        if (icon && Chance(kMissedClick) && ClickBeside(x, y)) return ClickOn(i);
         Wait(1);
         IO_OnMouseDown(1, x, y);
         Wait(2);
@@ -429,6 +442,49 @@ class Newcomer : public Run
         IO_OnMouseMove(kSeaX, kSeaY);
         Wait(1);
         return true;
+    }
+    // A click beside the icon at (x, y) of the screen, on the sea towards the screen's middle, where the game sees no
+    // button under the pointer: false (nothing clicked) when every point tried lies on one.
+    bool ClickBeside(int32_t x, int32_t y)
+    {
+        const double away = Uniform(kMissLo, kMissHi);
+        for (const double turn : {0.0, 0.6, -0.6, 1.2, -1.2})
+        {
+            const double heading = std::atan2(360.0 - y, 640.0 - x) + turn;
+            const int32_t mx = x + int32_t(std::lround(away * std::cos(heading)));
+            const int32_t my = y + int32_t(std::lround(away * std::sin(heading)));
+            IO_OnMouseMove(mx, my);
+            Wait(1);
+            const pwl::Value under =
+                Builtin("collision_point", nullptr,
+                        {Builtin("device_mouse_x", nullptr, {0}), Builtin("device_mouse_y", nullptr, {0}),
+                         Object_Find("Buttons"), false, false});
+            CInstance* button = under.real() >= 100000 ? Instance_Find(under.int32()) : nullptr;
+            if (button && Number(button, "visible") > 0.5) continue;
+            m_pressFrames.push_back(m_played);
+            IO_OnMouseDown(1, mx, my);
+            Wait(2);
+            IO_OnMouseUp(1, mx, my);
+            IO_OnMouseMove(kSeaX, kSeaY);
+            m_missedClicks.push_back(m_played);
+            if (kTrace)
+                std::printf("  %.2f a click beside an icon at %d %d cast\n", m_played / double(kMinute), mx, my);
+            // The person sees the rod swing and what it let go, and reels it in before clicking again.
+            RunUntil([] { return Number("Rod", "state") != 1 && Number("Rod", "state") != 2; }, 200);
+            RunUntil([] { return Number("Lure", "state") != 1; }, 10 * kSecond);
+            if (Number("Lure", "state") != 0) React();
+            if (Number("Lure", "state") != 0)
+            {
+                Press();
+                RunUntil([] { return Number("Lure", "state") == 0; }, 90 * kSecond);
+                Release();
+            }
+            RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 10 * kSecond);
+            SellWhatHangsAtTheRod();
+            Wait(kSecond); // the icons slide back once the rod is at rest
+            return true;
+        }
+        return false;
     }
     static CInstance* CardOf(const char* card, int32_t item, const char* field = "item_id")
     {
@@ -485,8 +541,8 @@ class Newcomer : public Run
         if (!icon || Number("Keeper", "level") < 1 || Count("Quest") > 0) return;
         if (Number(icon, "visible") < 0.5 || Number(icon, "hidden") > 0.5) return;
         RunUntil([&] { return std::abs(Number(icon, "x") - Number(icon, "ORIGIN_X")) < 0.5; }, 120);
-        ClickOn(icon);
-        Wait(30);
+        ClickOn(icon, true);
+        Pause(kReadQuestLo, kReadQuestHi); // the quest's row
     }
 
     // The rod shop, once it is open: the next rod once the wallet holds its price, else an upgrade for the rod in
@@ -495,8 +551,17 @@ class Newcomer : public Run
     {
         if (Number(First("icon_Rods"), "unlocked") < 0.5 || Number("Rod", "state") != 0 || Number("Lure", "state") != 0)
             return;
+        LookIntoWhatOpened();
+        // The rod shop's first visit, once it opens: the newcomer reads it and buys the dearest rod it can afford.
+        if (!m_read.count("RodMenu"))
+        {
+            FirstLookAtTheRods();
+            return;
+        }
+        // The Quick Rod costs what the Basic Boat costs: told so by the README, the newcomer saves for the boat first.
         const int32_t next = BestRod() + 1;
-        if (next < kRodsInReach && Number("Keeper", "dollars") >= Entry("RodData", "cost", next))
+        if (next < kRodsInReach && (next != kQuickRod || Afloat()) &&
+            Number("Keeper", "dollars") >= Entry("RodData", "cost", next))
         {
             BuyRod(next);
             return;
@@ -513,10 +578,48 @@ class Newcomer : public Run
             return;
         }
     }
+    void FirstLookAtTheRods()
+    {
+        if (!OpenShop("icon_Rods", "RodMenu")) return;
+        int32_t dearest = -1;
+        for (int32_t r = kGoodRod; r < 6; ++r)
+            if (Entry("RodData", "unlocked", r) == 0 && Entry("RodData", "cost", r) <= Number("Keeper", "dollars") &&
+                (dearest < 0 || Entry("RodData", "cost", r) > Entry("RodData", "cost", dearest)))
+                dearest = r;
+        if (dearest > 0) ClickOn(CardOf("RodCard", dearest));
+        CloseTheShop();
+        if (dearest > 0 && Rod() == dearest && Owns(dearest)) Note(std::string("bought the ") + kRodNames[dearest]);
+    }
+    // The catalogue and the lure shop, once each opens: the newcomer opens it to read what it holds.
+    void LookIntoWhatOpened()
+    {
+        for (const auto& [icon, menu] : {std::pair{"icon_Catalog", "Fishalog"}, std::pair{"icon_Lures", "LureMenu"}})
+            if (Number(First(icon), "unlocked") > 0.5 && !m_read.count(menu))
+            {
+                if (OpenShop(icon, menu)) CloseTheShop();
+                m_read.insert(menu); // a menu that never opened is not tried again
+            }
+    }
+    // Opens a shop from its HUD icon, waits until every card is dealt and reads it.
+    bool OpenShop(const char* icon, const char* menu)
+    {
+        if (!ClickOn(First(icon), true)) return false;
+        WaitForDeal(menu);
+        if (Count(menu) == 0) return false;
+        Read(menu);
+        return true;
+    }
+    // Time to read a menu: longer the first time it opens.
+    void Read(const char* menu)
+    {
+        if (m_read.insert(menu).second)
+            Pause(kReadFirstLo, kReadFirstHi);
+        else
+            Pause(kReadLo, kReadHi);
+    }
     void BuyRod(int32_t rod)
     {
-        if (!ClickOn(First("icon_Rods"))) return;
-        WaitForDeal("RodMenu");
+        if (!OpenShop("icon_Rods", "RodMenu")) return;
         ClickOn(CardOf("RodCard", rod));
         CloseTheShop();
         if (Rod() == rod && Owns(rod)) Note(std::string("bought the ") + kRodNames[rod]);
@@ -528,8 +631,7 @@ class Newcomer : public Run
         if (Count("Boat") > 0 || Number(First("icon_Boats"), "unlocked") < 0.5 ||
             Number("Keeper", "dollars") < Entry("BoatData", "cost", kBasicBoat))
             return false;
-        if (!ClickOn(First("icon_Boats"))) return false;
-        WaitForDeal("BoatMenu");
+        if (!OpenShop("icon_Boats", "BoatMenu")) return false;
         ClickOn(CardOf("BoatCard", kBasicBoat));
         Wait(30);
         CloseTheShop();
@@ -540,12 +642,14 @@ class Newcomer : public Run
     void BuyUpgrade(int32_t kind)
     {
         const int32_t rod = Rod(), slot = FreeSlot(rod);
-        if (!ClickOn(First("icon_Rods"))) return;
-        WaitForDeal("RodMenu");
+        if (!OpenShop("icon_Rods", "RodMenu")) return;
         ClickOn(CardOf("RodCard", rod));
         WaitForDeal("UpgradeSlotMenu");
         ClickOn(CardOf("UpgradeSlot", slot, "slot_id"));
         WaitForDeal("UpgradeMenu");
+        // Each row shows only a name and a price: the person rests the pointer on the rows to read what they do.
+        m_read.insert("UpgradeMenu");
+        Pause(kReadRowsLo, kReadRowsHi);
         if (CInstance* card = CardOf("UpgradeCard", kind, "card_id"))
         {
             const double cost = Number(card, "cost");
@@ -583,12 +687,12 @@ class Newcomer : public Run
         if ((!quest && !far) || Number(First("icon_Lures"), "unlocked") < 0.5 || Number("Rod", "state") != 0 ||
             Number("Lure", "state") != 0 || Count("Rocket") + Count("Bomb") > 0)
             return;
-        // Two longest casts with the rod first, then two with a rocket; then the quest waits for a longer rod.
+        // Two longest casts with the rod first, then rockets (a person's longest cast falls short now and then); then
+        // the quest waits for a longer rod.
         if (far && (FarTries() < 2 || FarTries() >= kFarTries)) return;
         const int32_t item = !quest || Number(quest, "index") == 1 ? kRocket : kBomb;
         if (Number("Keeper", "dollars") < Entry("LureData", "cost", item)) return;
-        if (!ClickOn(First("icon_Lures"))) return;
-        WaitForDeal("LureMenu");
+        if (!OpenShop("icon_Lures", "LureMenu")) return;
         ClickOn(CardOf("LureCard", item));
         Wait(20);
         CloseTheShop();
@@ -645,7 +749,7 @@ class Newcomer : public Run
 
     // The moment to let go this cast: the rod's own cycle, or what the running quest asks for (its fish's water, the
     // longest cast for a distance or a depth).
-    double ChooseRelease(int32_t k) const
+    double ChooseRelease(int32_t k)
     {
         const RodHand& hand = Hand();
         if (std::getenv("PW_NEWCOMER_SWEEP") && Rod() >= std::atoi(std::getenv("PW_NEWCOMER_SWEEP")))
@@ -666,7 +770,19 @@ class Newcomer : public Run
                 return releases[size_t(k) % releases.size()];
             }
         }
-        return hand.rotation[size_t(k) % hand.rotation.size()];
+        // The person fishes where its casts have paid best so far, and now and then tries another moment of the
+        // rod's cycle.
+        const double next = hand.rotation[size_t(k) % hand.rotation.size()];
+        if (Chance(kTryAnother)) return next;
+        double best = next, bestPaid = -1;
+        for (const double release : hand.rotation)
+            if (const auto paid = m_paid.find({Rod(), release}); paid != m_paid.end() && paid->second.second > 0)
+                if (const double mean = paid->second.first / paid->second.second; mean > bestPaid)
+                {
+                    best = release;
+                    bestPaid = mean;
+                }
+        return best;
     }
     bool LetGo(double release) const
     {
@@ -680,8 +796,29 @@ class Newcomer : public Run
     void Cast(double release, int32_t patience)
     {
         RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 10 * kSecond);
+        m_pressFrames.push_back(m_played);
+        const size_t caught = m_catches.size();
+        const auto paid = [&, kind = std::pair<int32_t, double>{Rod(), release}]
+        {
+            auto& p = m_paid[kind];
+            p.first += m_catches.size() > caught ? m_hookedValue : 0;
+            ++p.second;
+        };
         Press();
-        RunUntil([&] { return LetGo(release); }, 200);
+        // The first cast of a kind the person watches the rod and lets go at the moment; after that the hand holds
+        // about as long as it learnt, a little early or late each time (held past the forward swing, nothing is
+        // cast; let go in the backswing, the lure only drops short).
+        const std::pair<int32_t, double> kind{Rod(), release};
+        const auto learnt = m_holds.find(kind);
+        if (learnt == m_holds.end())
+        {
+            int32_t held = 0;
+            for (; held < 200 && Driver().Running() && !LetGo(release); ++held)
+                Frame();
+            if (LetGo(release)) m_holds[kind] = held;
+        }
+        else
+            Wait(std::max(1, learnt->second + int32_t(std::lround(m_normal(m_rng) * kReleaseSpread))));
         Release();
         const double rod = Rod(), angle = Number("Rod", "angle"), hspeed = Number("Lure", "hspeed");
         RunUntil([] { return Number("Rod", "state") != 1 && Number("Rod", "state") != 2; }, 200);
@@ -704,6 +841,7 @@ class Newcomer : public Run
                 std::printf("      mouse %g %g\n", Builtin("device_mouse_x", nullptr, {0}).real(),
                             Builtin("device_mouse_y", nullptr, {0}).real());
             }
+            paid();
             return; // nothing flew
         }
         ++m_casts;
@@ -717,6 +855,7 @@ class Newcomer : public Run
             },
             patience);
         const double restX = Number("Lure", "x"), restY = Number("Lure", "y");
+        if (Number("Lure", "state") != 0) React(); // the bite (or the bare hook) seen, the hand follows
         if (Number("Lure", "state") != 0)
         {
             Press();
@@ -731,6 +870,7 @@ class Newcomer : public Run
             std::printf("    %.2f cast rod %g release %g (angle %.0f, speed %.1f): landed x %.0f, at %.0f %.0f: %s\n",
                         m_played / double(kMinute), rod, release, angle, hspeed, landX, restX, restY,
                         double(m_bites.size()) > bites ? m_bites.back().species.c_str() : "-");
+        paid();
         SellWhatHangsAtTheRod(true);
     }
     // A fish on the hook at the rod is sold with S (a fish can take the lure as it dips under the jetty on the
@@ -743,12 +883,17 @@ class Newcomer : public Run
         // for a large fish): its casts as bait are counted afresh.
         const double size = Number("Lure", "hookedFishSize");
         if (afterACast && size > m_baitSize) m_baitCasts = 0;
-        if (KeepAsBait() && m_baitCasts < kBaitCasts)
+        if (m_baitRest == 0 && KeepAsBait() && m_baitCasts < kBaitCasts)
         {
             m_baitCasts += afterACast;
             m_baitSize = size;
             return;
         }
+        // After a run of bait casts the person sells a few catches before it gambles one again.
+        if (m_baitCasts > 0)
+            m_baitRest = kBaitRest;
+        else if (afterACast && m_baitRest > 0)
+            --m_baitRest;
         m_baitCasts = 0;
         m_baitSize = 0;
         if (Afloat() && !AtHome())
@@ -841,7 +986,8 @@ class Newcomer : public Run
             Shop();
             FollowALureQuest();
             if (Afloat()) SailTo(BoatWater());
-            Cast(ChooseRelease(k), 25 * kSecond);
+            Pause(kLookLo, kLookHi); // a look at the catch sold, the sea, the wallet before the next cast
+            Cast(ChooseRelease(k), Seconds(kPatienceLo, kPatienceHi));
         }
     }
 
@@ -878,6 +1024,12 @@ class Newcomer : public Run
                                      [&](const Bite& c)
                                      { return c.frame > span * kTenMinutes && c.frame <= (span + 1) * kTenMinutes; }));
     }
+    int32_t PressesIn(int32_t span) const
+    {
+        return int32_t(std::count_if(m_pressFrames.begin(), m_pressFrames.end(),
+                                     [&](int32_t at)
+                                     { return at > span * kTenMinutes && at <= (span + 1) * kTenMinutes; }));
+    }
     int32_t NewsIn(int32_t span) const
     {
         return int32_t(std::count_if(m_news.begin(), m_news.end(),
@@ -888,11 +1040,13 @@ class Newcomer : public Run
 
     void Report(const Opening& start) const
     {
-        std::printf("newcomer %s: %d casts, %zu bites, %zu catches in %.1f minutes (%.2f a minute); longest without a "
+        std::printf("newcomer %s: %zu presses, %d casts, %zu bites, %zu catches in %.1f minutes (%.2f a minute); "
+                    "longest without a "
                     "bite %.1f s, without anything new %.1f s; %d thinnings, fps at least %d\n",
-                    start.name, m_casts, m_bites.size(), m_catches.size(), m_played / double(kMinute),
-                    m_catches.size() / (m_played / double(kMinute)), LongestWithoutABite() / double(kSecond),
-                    LongestWithoutNews() / double(kSecond), m_thinnings, m_slowest);
+                    start.name, m_pressFrames.size(), m_casts, m_bites.size(), m_catches.size(),
+                    m_played / double(kMinute), m_catches.size() / (m_played / double(kMinute)),
+                    LongestWithoutABite() / double(kSecond), LongestWithoutNews() / double(kSecond), m_thinnings,
+                    m_slowest);
         std::map<std::string, int32_t> species;
         for (const Bite& c : m_catches)
             ++species[c.species];
@@ -920,11 +1074,21 @@ class Newcomer : public Run
                 list += (list.empty() ? " (" : ", ") + f;
             if (!list.empty()) list += ")";
             const Moment& m = m_at.at((span + 1) * 10);
-            std::printf(
-                "  minute %d: level %g, $%g (earned $%g); %d catches, %zu species new%s, %zu in all; %d things new\n",
-                (span + 1) * 10, m.level, m.dollars, m.earned, CatchesIn(span), fresh.size(), list.c_str(), seen.size(),
-                NewsIn(span));
+            std::printf("  minute %d: level %g, $%g (earned $%g); %d presses, %d catches, %zu species new%s, %zu in "
+                        "all; %d things new\n",
+                        (span + 1) * 10, m.level, m.dollars, m.earned, PressesIn(span), CatchesIn(span), fresh.size(),
+                        list.c_str(), seen.size(), NewsIn(span));
         }
+        std::string levels;
+        for (const News& n : m_news)
+            if (n.what.rfind("level ", 0) == 0)
+                levels += (levels.empty() ? "" : ", ") + n.what.substr(6) + " at " + Minutes(n.frame);
+        std::printf("  levels: %s\n", levels.c_str());
+        std::string misses;
+        for (int32_t at : m_missedClicks)
+            misses += (misses.empty() ? " (at minute " : ", ") + Minutes(at);
+        std::printf("  %zu clicks beside an icon that cast%s%s\n", m_missedClicks.size(), misses.c_str(),
+                    misses.empty() ? "" : ")");
         for (const News& n : m_news)
             if (n.what.rfind("bought", 0) == 0 || n.what.find("opened") != std::string::npos)
                 std::printf("  %.1f min: %s\n", n.frame / double(kMinute), n.what.c_str());
@@ -937,7 +1101,75 @@ class Newcomer : public Run
         if (kTrace)
             for (const Bite& c : m_catches)
                 std::printf("  %.2f %s\n", c.frame / double(kMinute), c.species.c_str());
+        const int32_t quests = LongestToMeetAQuest();
+        std::printf(
+            "person: level 8 at minute %s, Basic Boat at minute %s, longest without anything new %.0f s, quests "
+            "met within %s min\n",
+            When("level 8").c_str(), When("bought the Basic Boat").c_str(), LongestWithoutNews() / double(kSecond),
+            quests < 0 ? "never" : Minutes(quests).c_str());
     }
+    static std::string Minutes(int32_t frames)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", frames / double(kMinute));
+        return text;
+    }
+    // The minute of the first news of `what`, or "never".
+    std::string When(const std::string& what) const
+    {
+        const int32_t at = FrameOf(what);
+        return at < 0 ? "never" : Minutes(at);
+    }
+    int32_t FrameOf(const std::string& what) const
+    {
+        for (const News& n : m_news)
+            if (n.what == what) return n.frame;
+        return -1;
+    }
+    // The longest wait from a quest's offer to its completion, of the quests met and those whose fifteen minutes ran
+    // out unmet: -1 (never) when one of them was not met.
+    int32_t LongestToMeetAQuest() const
+    {
+        int32_t longest = 0;
+        for (const QuestSeen& q : m_questLog)
+        {
+            if (q.met >= 0)
+                longest = std::max(longest, q.met - q.offered);
+            else if (q.offered + kQuestDue <= m_played)
+                return -1;
+        }
+        return longest;
+    }
+
+    // The person's hand and eye, calibrated on a person's first hour from an empty save (in seconds but where said):
+    // the reaction to a bite, the spread of the moment a cast is let go about the one learnt (frames, one standard
+    // deviation), the look between two casts, the wait for a bite before the line is wound in, the reading of a shop
+    // (the first time it opens, and later; the upgrade rows, whose texts show only under the pointer) and of a quest
+    // taken, how often an icon's click lands beside it and how far
+    // (pixels).
+    static constexpr double kReactLo = 0.5, kReactHi = 1.5;
+    static constexpr double kReleaseSpread = 2;
+    static constexpr double kLookLo = 7, kLookHi = 16;
+    static constexpr double kPatienceLo = 15, kPatienceHi = 30;
+    static constexpr double kReadFirstLo = 20, kReadFirstHi = 35, kReadLo = 3, kReadHi = 7, kReadRowsLo = 15,
+                            kReadRowsHi = 30;
+    static constexpr double kReadQuestLo = 2, kReadQuestHi = 4;
+    static constexpr double kMissedClick = 0.08, kMissLo = 50, kMissHi = 80;
+    std::mt19937 m_rng;
+    std::normal_distribution<double> m_normal{0, 1};
+    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_rng); }
+    bool Chance(double p) { return Uniform(0, 1) < p; }
+    int32_t Seconds(double lo, double hi) { return int32_t(std::lround(Uniform(lo, hi) * kSecond)); }
+    void Pause(double lo, double hi) { Wait(Seconds(lo, hi)); }
+    void React() { Pause(kReactLo, kReactHi); }
+    static constexpr double kTryAnother = 0.3; // the share of casts that try another moment than the best paid
+    std::map<std::pair<int32_t, double>, int32_t> m_holds; // the frames held for each rod's release, once learnt
+    // What each rod's release has paid: the worth of its catches, and its casts.
+    std::map<std::pair<int32_t, double>, std::pair<double, int32_t>> m_paid;
+    double m_hookedValue = 0;
+    std::set<std::string> m_read;        // the menus read once
+    std::vector<int32_t> m_missedClicks; // the frames of the clicks beside an icon that cast
+    std::vector<int32_t> m_pressFrames;  // the presses that swing the rod (a cast or a miss)
 
     // How near the sell hut the boat's drift stops (it draws a boat within 50 of the hut in).
     static constexpr double kBrake = 30;
@@ -945,15 +1177,18 @@ class Newcomer : public Run
     // machine that keeps up.
     static constexpr int64_t kWork = 8000, kLateWake = 900;
     // The first ten minutes' floor: the catches, the level and the money made from sales.
-    static constexpr int32_t kTenMinuteCatches = 30, kTenMinuteLevel = 5;
-    static constexpr double kTenMinuteSales = 8000;
+    static constexpr int32_t kTenMinuteCatches = 14, kTenMinuteLevel = 3;
+    static constexpr double kTenMinuteSales = 3000;
     // The casts in a row a newcomer sends a small catch out as bait before selling the next.
     static constexpr int32_t kBaitCasts = 2;
     int32_t m_baitCasts = 0;
+    // The catches sold after a run of bait casts before the next is kept as bait.
+    static constexpr int32_t kBaitRest = 4;
+    int32_t m_baitRest = 0;
     std::set<std::pair<int32_t, int32_t>> m_seenEntries; // the catalogue entries seen so far (the trace)
     double m_baitSize = 0;
-    // The casts made for each distance or depth quest with each rod: two longest, then two with a rocket.
-    static constexpr int32_t kFarTries = 4;
+    // The casts made for each distance or depth quest with each rod: two longest, then with a rocket.
+    static constexpr int32_t kFarTries = 8;
     std::map<std::pair<int32_t, int32_t>, int32_t> m_farTries;
     static int32_t FarQuest()
     {
@@ -983,6 +1218,7 @@ class Newcomer : public Run
 
     void PlayFrom(const Opening& opening)
     {
+        m_rng.seed(uint32_t(opening.utc)); // each start's person has a hand of its own
         ASSERT_TRUE(StartAsANewcomer(opening));
         DebugOutput debug; // the loader's own thinning of the slot is behind
         m_debug = &debug;
@@ -995,14 +1231,15 @@ class Newcomer : public Run
         EXPECT_GE(m_bites.size(), 1u);
         EXPECT_GT(Number("Keeper", "dollars"), 0) << "the catch sold";
         // What the first casts' water promises a newcomer, all along: a catch every two minutes or sooner, never five
-        // minutes without a bite, four species.
+        // minutes without a bite, three species.
         const double minutes = m_played / double(kMinute);
         EXPECT_GE(double(m_catches.size()), minutes / 2) << "a catch every two minutes";
         EXPECT_LT(LongestWithoutABite(), 5 * kMinute) << "a bite within five minutes, all along";
-        EXPECT_GE(m_species.size(), 4u) << "four species caught";
+        EXPECT_GE(m_species.size(), 3u) << "three species caught";
         // What the first ten minutes give a player, with a margin that a fault a player would notice breaks (the
-        // clean starts land 48 to 55 fish, reach level 5 or 6 and sell for $16,000 to $23,000; a basic rod whose casts
-        // land short, or water that holds fewer fish, gives a fraction of that).
+        // clean starts land 20 to 22 fish in 22 to 24 presses, reach level 4 and sell for $5,600 to $6,400, as the
+        // person's first ten minutes did; a basic rod whose casts land short, or water that holds fewer fish, gives a
+        // fraction of that).
         if (m_at.count(10))
         {
             EXPECT_GE(CatchesIn(0), kTenMinuteCatches) << "the first ten minutes' catches";
@@ -1021,6 +1258,7 @@ class Newcomer : public Run
     // any ten minutes across the spans' edges), the boat shop (level 8) within the hour, every quest met within
     // fifteen minutes of its offer (those offered in the last quarter of an hour count once met or once their
     // fifteen minutes have passed).
+    static constexpr int32_t kQuestDue = 15 * kMinute;
     void CheckTheHour()
     {
         for (int32_t span = 0; span < Spans(); ++span)
@@ -1031,10 +1269,12 @@ class Newcomer : public Run
         // Nor ten minutes without something new anywhere in the hour, across the spans' edges too.
         EXPECT_LE(LongestWithoutNews(), kTenMinutes)
             << "the longest stretch without anything new: " << LongestWithoutNews() / double(kSecond) << " s";
-        EXPECT_GE(m_at[60].level, 8) << "the boat shop within the hour";
+        EXPECT_TRUE(FrameOf("level 8") >= 0 && FrameOf("level 8") <= 45 * kMinute)
+            << "level 8 (the boat shop) by minute 45: " << When("level 8");
+        EXPECT_TRUE(FrameOf("bought the Basic Boat") >= 0) << "the Basic Boat bought within the hour";
         for (const QuestSeen& q : m_questLog)
         {
-            const int32_t due = q.offered + 15 * kMinute;
+            const int32_t due = q.offered + kQuestDue;
             if (q.met < 0 && due > m_played) continue;
             EXPECT_TRUE(q.met >= 0 && q.met <= due) << "the quest \"" << q.what << "\" offered at minute "
                                                     << q.offered / kMinute << " met within fifteen minutes";
