@@ -87,7 +87,6 @@ inline void InWorld(benchmark::State& state, const std::function<void(RunTestDri
             state.SkipWithError(error.c_str());
             return;
         }
-        driver.Gpu().SetRecording(false);
         if (!as_a_player::ChooseClassic(driver))
         {
             state.SkipWithError("the game did not reach its world room past the mode menu");

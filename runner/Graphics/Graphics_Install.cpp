@@ -206,7 +206,11 @@ void Graphics_AbandonDevice()
     if (!lost) return;
     const Host::Size size = lost->BackBufferSize();
     static Host::NullGpu* standIn = nullptr;
-    if (!standIn) standIn = new Host::NullGpu(size, 60.0f);
+    if (!standIn)
+    {
+        standIn = new Host::NullGpu(size, 60.0f);
+        standIn->SetRecording(false); // the rest of the run draws into it, and nobody reads its calls
+    }
     if (g_owned.get() == lost) (void)g_owned.release();
     if (Run_GpuDevice() == lost) Run_UseGpuDevice(standIn);
     g_Graphics.device = standIn;

@@ -40,6 +40,9 @@ RunTestDriver::RunTestDriver()
     m_clock.SetRealClock(&Host::CurrentClock());
     Host::SetClock(&m_clock);
     Timing_Init();
+    // Nothing reads the null device's calls unless a test asks for them (NullGpu::SetRecording): kept, they would
+    // grow with every frame the game draws.
+    m_gpu.SetRecording(false);
 }
 
 RunTestDriver::~RunTestDriver()

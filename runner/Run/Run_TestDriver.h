@@ -65,6 +65,8 @@ class RunTestDriver
 
     bool Running() const;
     RunTestClock& Clock() { return m_clock; }
+    // The null device of a run without a device of its own; it keeps no calls until a test that reads them switches
+    // its recording on.
     Host::NullGpu& Gpu() { return m_gpu; }
 
   private:

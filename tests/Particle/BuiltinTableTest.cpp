@@ -289,6 +289,7 @@ TEST_F(ParticlesByName, SystemSettingsUpdatesAndDrawing)
     Call("part_type_shape", {t, 0});
     Call("part_particles_create", {s, 50, 50, t, 1});
     VertexBuilder_Flush();
+    m_driver.Gpu().SetRecording(true);
     m_driver.Gpu().ClearCalls();
     Call("part_system_drawit", {s});
     VertexBuilder_Flush();

@@ -67,6 +67,8 @@ class BackdropTiles : public Run
         RunTestDriver::Options options;
         options.folder = m_folder;
         std::string error;
+        // The passes read the calls from the start on (the vertex layouts are made there).
+        Driver().Gpu().SetRecording(true);
         const bool started = Driver().Start(ReadBytes(PW_DATA_WIN), options, error);
         EXPECT_TRUE(started) << error;
         return started && ReachWorld(*this, [this](int32_t n) { return Frames(n); });

@@ -640,6 +640,7 @@ TEST_F(CatalogScreenTest, RowsDrawTheirPictureFramesByBestLifeAndSize)
         {"Bombat", 1, 2, 0, {4, 4}},
     };
     Host::NullGpu& gpu = Driver().Gpu();
+    gpu.SetRecording(true);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.species) + " size " + std::to_string(c.size) + " life " + std::to_string(c.life));

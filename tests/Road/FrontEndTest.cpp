@@ -618,6 +618,7 @@ class Rolls : public compat_test::Run
     std::vector<Line> Draw(CInstance* roll)
     {
         Host::NullGpu& gpu = Driver().Gpu();
+        gpu.SetRecording(true);
         VertexBuilder_Flush();
         gpu.ClearCalls();
         // The roll keeps the vertical alignment it finds: top, as the game starts.

@@ -520,8 +520,6 @@ class Newcomer : public Run
         g_clockAtStart = Host::NowMicroseconds();
         Host::SetWallClock(&RunningWallClock);
         if (!Run::Start(road_game::ReadBytes(PW_DATA_WIN))) return false;
-        // Nothing reads the null device's calls: kept, they would fill the memory over an hour of frames.
-        Driver().Gpu().SetRecording(false);
         Driver().Clock().SetLateWake(kLateWake);
         const int32_t sea = Room_Find("NewWorld");
         RunUntil([&] { return Run_CurrentRoomIndex() == sea && Count("GM_Classic") > 0; }, 1200);

@@ -74,6 +74,7 @@ TEST_F(PicturedFramesGpuTest, AFrameNobodyReadsSendsItsUploadsAndBindingsButNoDr
     EXPECT_EQ(m_null->Count().draws, 0);
     EXPECT_EQ(m_null->Count().clears, 0);
     EXPECT_EQ(m_null->Count().presents, 0);
+    EXPECT_EQ(m_null->Count().framesEnded, 1) << "the frame ends on the device, without its present";
     EXPECT_EQ(m_gpu->FramesBegun(), 2);
     EXPECT_EQ(m_gpu->FramesDrawn(), 0);
 }

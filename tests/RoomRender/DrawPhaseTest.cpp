@@ -354,6 +354,7 @@ TEST_F(DrawPhaseTest, TheCursorDrawsLastAtTheMouseAndAnUnbalancedStackSkipsTheRe
     g_RunState.cursorSprite = 0;
     // The quad of the last draw of a frame: its left, top and page column.
     Host::NullGpu& gpu = Driver().Gpu();
+    gpu.SetRecording(true);
     auto lastQuad = [&](float& x, float& y, float& u)
     {
         x = y = u = -1;
@@ -443,6 +444,7 @@ TEST_F(DrawPhaseTest, RoomsWithoutLayersMergeLegacyTilesWithTheInstancesByDepth)
     ASSERT_TRUE(Start(g));
     ASSERT_EQ(Room_Current->layersHead, nullptr);
     Host::NullGpu& gpu = Driver().Gpu();
+    gpu.SetRecording(true);
     gpu.ClearCalls();
     OneFrame();
     std::vector<float> order;

@@ -504,6 +504,7 @@ TEST_F(SkeletonBuiltinTest, TheDrawBuiltinsDrawTheSpriteAndAnswerMinusOne)
     const_cast<Kit::Atlas*>(sprite->m_skeleton->Atlas())->pages[0].texture =
         Texture_CreateFromGRTexture(texture, 64, 32);
     Host::NullGpu& gpu = Driver().Gpu();
+    gpu.SetRecording(true);
     auto draws = [&]
     {
         VertexBuilder_Flush();

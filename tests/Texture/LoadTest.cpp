@@ -416,6 +416,7 @@ TEST_F(TextureLoadTest, TheDebugPanelListsTheGroupsThatAreNotBuiltIn)
             ASSERT_EQ(TextureGroup_Count(), 3);
             auto* gpu = dynamic_cast<Host::NullGpu*>(Graphics_Device());
             ASSERT_NE(gpu, nullptr);
+            gpu->SetRecording(true);
             gpu->ClearCalls();
             g_DebugOverlay.flags = OVERLAY_TEXTURE_GROUPS;
             DebugOverlay_FrameEnd();

@@ -1,9 +1,11 @@
 // A GPU device for long play-backs that draws only the frames whose picture is read. It sits between the game and
 // the device the window opened (OpenGL): every object is made on that device at once (buffers, textures, programs,
 // layouts), but the other calls of a frame are kept back. When the next frame begins they are sent without their
-// draws and clears (uploads, bindings and states still go, so the device holds what it would have held); a read-back
-// first sends what was kept back with its draws and clears, so a picture taken after a frame is the one that frame
-// showed. The game itself runs exactly as on the device alone: its draw events still run every frame.
+// draws, clears and present: uploads, bindings and states still go, so the device holds what it would have held, and
+// the frame still ends there (a device that keeps a frame's calls until its end, as the threaded one does, would keep
+// every unread frame's uploads for the rest of the run). A read-back first sends what was kept back with its draws
+// and clears, so a picture taken after a frame is the one that frame showed. The game itself runs exactly as on the
+// device alone: its draw events still run every frame.
 #pragma once
 
 #include "Host/Gpu/Gpu.h"
@@ -295,7 +297,8 @@ class PicturedFramesGpu final : public Host::GpuDevice
         if (m_live) Send(true);
     }
 
-    // Sends the calls kept back in their order; without `draw` the draws, clears and presents are left out.
+    // Sends the calls kept back in their order; without `draw` the draws, clears and presents are left out (the frame
+    // still ends, without its present).
     void Send(bool draw)
     {
         bool drewFrame = false;
@@ -319,7 +322,7 @@ class PicturedFramesGpu final : public Host::GpuDevice
             d.BeginFrame();
             break;
         case Op::EndFrame:
-            if (draw) d.EndFrame(c.a != 0);
+            d.EndFrame(draw && c.a != 0);
             break;
         case Op::WriteBuffer:
             d.WriteBuffer(c.id, size_t(c.a), data, bytes, Host::GpuWrite(c.b));

@@ -44,12 +44,15 @@ std::unique_ptr<GpuDevice> OpenGpu(std::span<const std::string_view> order, Wind
 namespace
 {
 
-// The null device takes the window's drawable size and its display's refresh rate (60 when unknown).
+// The null device takes the window's drawable size and its display's refresh rate (60 when unknown). A run on it keeps
+// none of the calls it is handed: nobody reads them, and kept they would grow with every frame drawn.
 std::unique_ptr<GpuDevice> OpenNull(Window* window, Video& video, std::string&)
 {
     Size size = window ? window->PixelSize() : Size{1, 1};
     int hz = video.Display(window ? window->DisplayIndex() : 0).refreshHz;
-    return std::make_unique<NullGpu>(size, hz > 0 ? float(hz) : 60.0f);
+    auto device = std::make_unique<NullGpu>(size, hz > 0 ? float(hz) : 60.0f);
+    device->SetRecording(false);
+    return device;
 }
 
 std::unique_ptr<GpuDevice> OpenGl(Window* window, Video& video, std::string& error)
