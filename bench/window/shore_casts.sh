@@ -22,7 +22,7 @@ disp=:$((300 + RANDOM % 600))
 taskset -c "$cores" Xvfb "$disp" -screen 0 1280x800x24 >/dev/null 2>&1 &
 xpid=$!
 gpid=
-trap 'kill $gpid $xpid 2>/dev/null; rm -rf "$out"' EXIT
+trap 'kill $gpid $xpid 2>/dev/null; wait 2>/dev/null; rm -rf "$out"' EXIT
 sleep 1
 export DISPLAY=$disp SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_DATA_HOME=$out/save
 echo "cores $cores; load $(cut -d' ' -f1-3 /proc/loadavg) at the start"
