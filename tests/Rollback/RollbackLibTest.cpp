@@ -480,6 +480,59 @@ TEST(RollbackSync, EdgeCases)
     EXPECT_FALSE(sync.AddRemoteInput(5, fresh)); // no such queue
 }
 
+// The frame a disconnect goes back to comes of what a peer sent (its last input, or the frame another peer says it
+// stopped at). Going back never skips a prediction proved wrong before it (the frames from there are re-run), and a
+// frame beyond the current one or older than the saved frames reach back is refused: the session goes on, and never
+// ends the process.
+TEST(RollbackSync, GoingBackReRunsEveryWrongPredictionAndRefusesFramesItCannotLoad)
+{
+    const struct
+    {
+        const char* what;
+        int32_t seekTo;
+        bool wrongAt5; // a peer's input proves the prediction of frame 5 wrong first
+        int advances;  // frames re-run
+    } cases[] = {
+        {"to a frame after a wrong prediction", 7, true, 7},
+        {"to a frame before it", 3, true, 9},
+        {"to a frame beyond the current one", 13, false, 0},
+        {"to a frame older than the saved ones", 1, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        FoldGame game;
+        Sync sync;
+        game.sync = &sync;
+        Sync::Config config;
+        config.listener = &game;
+        config.playerCount = 2;
+        config.inputSize = 1;
+        sync.Init(config);
+        const std::vector<bool> active{true, true};
+        // The peer's frames 0 to 4 as predicted; the game runs on to the prediction barrier (frame 12), the saved
+        // frames reaching back to frame 3.
+        for (int f = 0; f < 5; ++f)
+        {
+            GameInput in = Input(0, f, {0});
+            ASSERT_TRUE(sync.AddRemoteInput(1, in)) << c.what;
+        }
+        for (GameInput in = Input(0, 0, {1}); sync.AddLocalInput(0, in, active, nullptr) == kOk; in = Input(0, 0, {1}))
+            game.RunFrame();
+        ASSERT_EQ(sync.GetFrameCount(), 12) << c.what;
+        if (c.wrongAt5)
+        {
+            GameInput wrong = Input(0, 5, {9});
+            ASSERT_TRUE(sync.AddRemoteInput(1, wrong)) << c.what;
+            ASSERT_EQ(sync.Queue(1).GetFirstIncorrectFrame(), 5) << c.what;
+        }
+        const int before = game.advances;
+        sync.AdjustSimulation(c.seekTo);
+        EXPECT_EQ(game.advances - before, c.advances) << c.what;
+        EXPECT_EQ(sync.GetFrameCount(), 12) << c.what;
+        EXPECT_EQ(sync.Queue(1).GetFirstIncorrectFrame(), GameInput::NullFrame) << c.what;
+    }
+}
+
 TEST(RollbackSync, SavedStatesAreFreed)
 {
     FoldGame game;

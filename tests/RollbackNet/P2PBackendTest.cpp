@@ -269,6 +269,35 @@ TEST(P2PBackend, APeerLeavingIsDisconnectedAtItsLastFrameOnTheOtherSide)
     }
 }
 
+// A room change waits for every player's input up to its frame. Its peer goes silent meanwhile: once the peer is
+// disconnected at its last input, the frames from there are re-run, the room change goes through at the first of them
+// (what the game does there depends on that player's inputs, which are now neutral), and play goes on in the new
+// generation; the frame the room change first waited at belongs to the frames the new generation dropped.
+TEST(P2PBackend, ARoomChangeWaitingForAPeerThatGoesSilentGoesThroughOnceThePeerIsDisconnected)
+{
+    FakeNetClock clock;
+    Pair pair(clock);
+    pair.Run(2000);
+    Peer& a = pair.a;
+    ASSERT_TRUE(a.running);
+    EXPECT_EQ(a.backend->SetDisconnectTimeout(3000), kOk);
+    // b stops; a runs a few frames ahead on predictions, then changes rooms.
+    pair.Run(100, false);
+    const int32_t lastOfB = a.backend->LocalConnectStatus(1).lastFrame;
+    ASSERT_GT(a.state.frame, lastOfB + 2);
+    a.changeRoomsNow = true;
+    pair.Run(500, false);
+    EXPECT_TRUE(a.changeRoomsNow) << "the room change waits for b";
+    EXPECT_EQ(a.backend->GetSync().GetGeneration(), 0);
+    pair.Run(4000, false);
+    EXPECT_EQ(a.Count(kEventDisconnected), 1);
+    EXPECT_FALSE(a.changeRoomsNow);
+    EXPECT_GT(a.backend->GetSync().GetGeneration(), lastOfB);
+    const int32_t frame = a.state.frame;
+    pair.Run(500, false);
+    EXPECT_GT(a.state.frame, frame + 20) << "a plays on alone";
+}
+
 TEST(P2PBackend, RelayEventsBecomeSessionEvents)
 {
     FakeNetClock clock;

@@ -133,6 +133,7 @@ class Peer final : public Rollback::SessionListener
     int32_t inputDuringRerun = -1;
     int32_t lastFlags = 0;
     std::vector<int32_t> roomChanges;        // frames after which the game changes rooms
+    bool changeRoomsNow = false;             // the next frame run (re-run ones too) changes rooms
     std::vector<int32_t> syncOnFrameResults; // of every try
 
   private:
@@ -152,6 +153,13 @@ class Peer final : public Rollback::SessionListener
                 syncOnFrameResults.push_back(code);
                 if (code != Rollback::kOk) return;
             }
+        if (changeRoomsNow)
+        {
+            const int32_t code = backend->SyncOnFrame(true);
+            syncOnFrameResults.push_back(code);
+            if (code != Rollback::kOk) return;
+            changeRoomsNow = false;
+        }
         backend->AdvanceFrame();
     }
     int m_players;

@@ -264,6 +264,18 @@ void Sync::CheckSimulation()
 void Sync::AdjustSimulation(int32_t seekTo)
 {
     const int32_t frameCount = m_frameCount;
+    // The frame to go back to comes of what peers sent (a disconnect, a frame their input shows wrong): the frames a
+    // prediction got wrong are re-run too, and a frame beyond the current one, before the generation's start or older
+    // than the saved frames reach back is none to go back to.
+    for (const InputQueue& q : m_queues)
+        if (const int32_t incorrect = q.GetFirstIncorrectFrame(); incorrect != GameInput::NullFrame)
+            seekTo = std::min(seekTo, incorrect);
+    const SavedFrame& saved = m_saved[(seekTo < 0 ? 0 : seekTo) % kSavedFrames];
+    if (seekTo < m_generation || seekTo > m_frameCount || saved.frame != seekTo || !saved.state || !saved.stateSize)
+    {
+        Log("Not going back from %d to %d: that frame is not saved.\n", m_frameCount, seekTo);
+        return;
+    }
     Log("Reset from: %d, to: %d. Now catching up one frame at the time!\n", m_frameCount, seekTo);
     m_rollbackFrames += m_frameCount - seekTo;
     m_rollingBack = true;
@@ -298,6 +310,8 @@ bool Sync::SyncOnFrame(bool newGeneration, const std::vector<bool>& activePlayer
     }
     Log("SyncOnFrame sync succeeded!.\n");
     if (!newGeneration) return true;
+    // A sync that failed at a later frame belongs to the frames the new generation drops: none of them is re-run.
+    m_rerunFrame = -1;
     m_resetOnFrame = m_frameCount;
     m_lastConfirmedFrame = m_frameCount;
     m_generation = m_frameCount + 1;
