@@ -59,6 +59,9 @@ std::string Quoted(const char* text)
 
 void Write()
 {
+    // The save area the runner saves into now: a folder replaced under the running game moves it.
+    if (!g_path.empty() && g_haveRunner && g_runner.SaveArea)
+        if (const char* area = g_runner.SaveArea(); area && *area) g_path = std::string(area) + "store.dat";
     if (g_path.empty()) return;
     std::string reason;
     if (g_damaged)

@@ -111,6 +111,13 @@ std::string ResolveSave(const char* name, int& status)
     }
     const std::string cwd = Host::CurrentDirectory();
     const std::string full = LoadSave_FullPath(name, cwd);
+    // The save area is where the game's saves go on now (its folder replaced or deleted under the running game moves
+    // it); while there is none, nothing is read from or written to it.
+    if (!Run_FollowSaveArea())
+    {
+        g_DebugConsole->Output("The save folder is gone: '%s' is neither read nor written.\n", full.c_str());
+        return {};
+    }
     const std::string& save = Run_GetSavePrePend();
     const std::string work = WorkingFolder(cwd);
     const bool granted = LoadSave_IsPathGranted(GrantList::Write, full.c_str());

@@ -165,7 +165,12 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t length, i
 {
     if (systemError) *systemError = 0;
     std::string path = LoadSave_SavePath(name);
-    if (path.empty()) return false;
+    if (path.empty())
+    {
+        // The save folder went and none could be made in its place: the write fails as in a folder that is gone.
+        if (systemError && Run_SaveAreaLost()) *systemError = ENOENT;
+        return false;
+    }
     return LoadSave_WriteResolvedFile(path, data, length, systemError);
 }
 

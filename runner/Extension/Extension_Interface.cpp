@@ -542,6 +542,8 @@ void* BufferData(void* buffer)
 
 const char* SaveArea()
 {
+    // Where the game saves now, its folder followed (the text stays valid while the process runs).
+    Run_FollowSaveArea();
     return Run_GetSavePrePend().c_str();
 }
 

@@ -393,6 +393,10 @@ constexpr SaveFailure kSaveFailures[] = {
      "Keep the saves in a folder with a shorter name (start the game with XDG_DATA_HOME naming it).",
      false},
     {{EMFILE, ENFILE, ENOMEM}, "the computer has run out of room for open files", "Close some other programs.", false},
+    {{ENOENT},
+     "its save folder is gone, and no other could be made",
+     "Check that this user may make folders where the save folder (%s) was.",
+     false},
 };
 
 std::string SaveFailureText(const std::string& file, int systemError)

@@ -210,7 +210,9 @@ TEST_F(SaveTest, TheLoaderTellsNewDeletedLegacyAndDamagedSlotsApart)
             StartGame(false);
         else
             Restart(false);
-        std::filesystem::remove_all(m_area);
+        // The folder is emptied, not replaced: the running game saves only into the folder it locked.
+        for (const auto& entry : std::filesystem::directory_iterator(m_area))
+            std::filesystem::remove_all(entry.path());
         if (c.main) Write(kMain, c.main);
         if (c.legacy) Write(kLegacy, c.legacy);
         m_manager = Make(Obj("SaveManager"));

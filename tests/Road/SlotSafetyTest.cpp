@@ -55,10 +55,12 @@ namespace fs = std::filesystem;
 // How another copy of the game is started beside the test's own (RunOtherCopy).
 struct CopyStart
 {
-    std::string display;           // the X display it runs on ("": the offscreen window)
-    uid_t user = 0;                // the user it runs as (0: the test's own)
-    bool outputGoesAtLoad = false; // the reader of its output (a pipe) goes away as its slot is read
-    std::string dataFile;          // the game data file it starts from ("": the game's own)
+    std::string display;                  // the X display it runs on ("": the offscreen window)
+    uid_t user = 0;                       // the user it runs as (0: the test's own)
+    bool outputGoesAtLoad = false;        // the reader of its output (a pipe) goes away as its slot is read
+    std::string dataFile;                 // the game data file it starts from ("": the game's own)
+    std::vector<std::string> environment; // "NAME=value" settings over the test's own
+    std::string name = "other";           // its log is <folder>/<name>.log (copies running at once differ)
     // Called while the copy starts, until its slot is read: false stops the wait (and the copy).
     std::function<bool(pid_t)> whileStarting;
 
@@ -132,7 +134,7 @@ struct OtherCopy
 OtherCopy RunOtherCopy(const std::string& folder, const CopyStart& how = {},
                        const std::function<void(pid_t)>& onLoaded = {})
 {
-    const std::string log = folder + "/other.log";
+    const std::string log = folder + "/" + how.name + ".log";
     std::filesystem::remove(log);
     if (how.user != 0)
     {
@@ -164,10 +166,15 @@ OtherCopy RunOtherCopy(const std::string& folder, const CopyStart& how = {},
     std::vector<std::string> env{how.display.empty() ? "SDL_VIDEODRIVER=offscreen" : "SDL_VIDEODRIVER=x11",
                                  "SDL_AUDIODRIVER=dummy"};
     if (!how.display.empty()) env.push_back("DISPLAY=" + how.display);
+    env.insert(env.end(), how.environment.begin(), how.environment.end());
+    const auto set = [&](const char* e)
+    {
+        for (const std::string& own : env)
+            if (std::strncmp(e, own.c_str(), own.find('=') + 1) == 0) return true;
+        return std::strncmp(e, "DISPLAY=", 8) == 0;
+    };
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0 && std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0 &&
-            std::strncmp(*e, "DISPLAY=", 8) != 0)
-            env.push_back(*e);
+        if (!set(*e)) env.push_back(*e);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -361,6 +368,12 @@ class SlotSafety : public road_game::RealGame
         RunUntil([&] { return static_cast<bool>(Get(Manager(), "loaded")); }, 10);
         return static_cast<bool>(Get(Manager(), "loaded"));
     }
+    // Empties the save folder under the running game (the folder itself stays the one the game locked).
+    void EmptyArea() const
+    {
+        for (const auto& entry : fs::directory_iterator(m_area))
+            fs::remove_all(entry.path());
+    }
     void Save() { Builtin("event_perform", Manager(), {7, 11}); }
     void RoomEnd() { Builtin("event_perform", Manager(), {7, 5}); }
 
@@ -422,7 +435,7 @@ TEST_F(SlotSafety, ASlotThatCannotBeReadFallsBackToItsBackup)
         if (c.main != "-") files[kSafeMain] = c.main;
         if (c.backup) files[kSafeBackup] = kSafeBackupGame;
         ASSERT_TRUE(Open({})) << c.what;
-        fs::remove_all(m_area);
+        EmptyArea();
         for (const auto& [name, text] : files)
             if (text.empty())
                 fs::create_directories(Path(name));
@@ -497,8 +510,7 @@ TEST_F(SlotSafety, ASlotFileThatIsALinkStaysALink)
     for (const auto& c : cases)
     {
         ASSERT_TRUE(Open({})) << c.what;
-        fs::remove_all(m_area);
-        fs::create_directories(m_area);
+        EmptyArea();
         std::ofstream(outside, std::ios::binary) << outsideGame;
         const bool out = std::string(c.target) == "<out>";
         if (!out && std::string(c.target) != "gone.ini")
@@ -898,6 +910,114 @@ TEST_F(SlotSafety, AFileSizeLimitFailsTheSaveAndNeverEndsTheGame)
     EXPECT_NE(game.errors.find(failed), std::string::npos) << game.errors;
     EXPECT_EQ(game.errors.find(failed), game.errors.rfind(failed)) << "told once: " << game.errors;
     EXPECT_TRUE(ReadFile(kSafeMain) == saved) << "the last whole save stays";
+}
+
+// The file's bytes at an absolute path; "" when it is missing or no regular file.
+std::string BytesAt(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return {};
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The line of a text that holds `what`; "" when none does.
+std::string LineWith(const std::string& text, const std::string& what)
+{
+    const size_t at = text.find(what);
+    if (at == std::string::npos) return {};
+    const size_t start = text.rfind('\n', at), end = text.find('\n', at);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end == std::string::npos ? end : end - start - 1);
+}
+
+// The save folder replaced or deleted under a running copy of the game (a restore from a backup, a sync tool, a player
+// tidying up, the folder behind a link removed), a second copy started on what then stands at its name: the lock
+// follows the folder the running copy saves into, so that its quit never writes over the second copy's game, and its
+// own game is saved where it can be found (the folder it locked, wherever that was moved to; else the folder made again
+// at its name when nothing stands there; else a folder of its own beside it), the player told where. Neither game is
+// lost.
+TEST_F(SlotSafety, ASaveFolderReplacedOrDeletedUnderTheGameLosesNeitherCopysGame)
+{
+    ASSERT_TRUE(Begin({}));
+    Driver().Finish();
+    m_started = false;
+    const std::string area = m_area.substr(0, m_area.size() - 1);
+    const std::string aside = area + ".aside", kept = area + ".kept1", behind = m_folder + "/behind";
+    std::string restored = kSafeGame;
+    restored.replace(restored.find("4321"), 4, "7777");
+    const struct
+    {
+        const char* what;
+        bool linked;                 // the save folder is a link to `behind`
+        std::function<void()> under; // done to it while the first copy plays
+        bool second;                 // a second copy then starts, plays its game and quits
+        std::string savedIn;         // where the first copy's quit saves its game
+        std::string told;
+    } cases[] = {
+        {"moved aside, a restored copy put at its name", false,
+         [&]
+         {
+             fs::rename(area, aside);
+             fs::create_directories(area);
+             std::ofstream(area + "/" + kSafeMain, std::ios::binary) << restored;
+         },
+         true, aside, "was replaced while the game was running: the folder this game started with is now "},
+        {"moved aside", false, [&] { fs::rename(area, aside); }, false, aside,
+         " while the game was running. This "
+         "game goes on saving there."},
+        {"deleted, a second copy started", false, [&] { fs::remove_all(area); }, true, kept,
+         "was deleted while the game was running, and another folder now stands at its name"},
+        {"deleted", false, [&] { fs::remove_all(area); }, false, area, "The game made it again"},
+        {"the folder behind its link deleted", true, [&] { fs::remove_all(behind); }, false, kept,
+         "is a link to " + behind + ", and the folder " + behind + " is gone"},
+    };
+    for (const auto& c : cases)
+    {
+        for (const std::string& folder : {area, aside, kept, behind})
+            fs::remove_all(folder);
+        fs::create_directories(c.linked ? behind : area);
+        if (c.linked) fs::create_symlink(behind, area);
+        std::ofstream(area + "/" + kSafeMain, std::ios::binary) << kSafeGame;
+        OtherCopy second;
+        std::string secondLeft;
+        CopyStart firstStart;
+        firstStart.name = "first";
+        const OtherCopy first = RunOtherCopy(m_folder, firstStart,
+                                             [&](pid_t pid)
+                                             {
+                                                 c.under();
+                                                 if (c.second)
+                                                 {
+                                                     CopyStart secondStart;
+                                                     secondStart.name = "second";
+                                                     second = RunOtherCopy(m_folder, secondStart);
+                                                     secondLeft = BytesAt(area + "/" + kSafeMain);
+                                                 }
+                                                 kill(pid, SIGTERM);
+                                             });
+        ASSERT_TRUE(first.loaded) << c.what << "\n" << first.errors;
+        EXPECT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0) << c.what << ": " << first.status;
+        const std::string firstGame = BytesAt(c.savedIn + "/" + kSafeMain);
+        EXPECT_EQ(SafeIniValue(firstGame, "Main", "dollars"), "4321.000000") << c.what << ": the first copy's game";
+        EXPECT_NE(SafeIniValue(firstGame, "Main", "datetime"), "<none>") << c.what << ": saved by its quit";
+        EXPECT_NE(LineWith(first.errors, c.told).find(c.savedIn), std::string::npos)
+            << c.what << ": the player is told where the game is saved\n"
+            << first.errors;
+        if (c.second)
+        {
+            EXPECT_TRUE(second.loaded) << c.what << "\n" << second.errors;
+            EXPECT_TRUE(BytesAt(area + "/" + kSafeMain) == secondLeft) << c.what << ": the second copy's game stays";
+            EXPECT_NE(SafeIniValue(secondLeft, "Main", "dollars"), "4321.000000") << c.what;
+        }
+        if (c.savedIn == aside && !c.second)
+        {
+            EXPECT_FALSE(fs::exists(area)) << c.what << ": nothing made at the name";
+        }
+    }
+    for (const std::string& folder : {area, aside, kept, behind})
+        fs::remove_all(folder);
 }
 
 // The size of the first mapped top-level window titled `title` on the X display; {-1, -1} when there is none.

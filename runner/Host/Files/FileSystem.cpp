@@ -282,6 +282,7 @@ FolderLock::Result FolderLock::Take(const std::string& folder, Error& error)
     if (why == 0)
     {
         m_fd = dir.fd;
+        m_folderFd = dir.fd;
         dir.fd = -1;
         m_folder = folder;
         return Result::Taken;
@@ -339,6 +340,7 @@ FolderLock::Result FolderLock::TakeThroughFile(const std::string& folder, Error&
         {
             m_fd = fd.fd;
             fd.fd = -1;
+            m_folderFd = dir.Release();
             m_folder = folder;
             return Result::Taken;
         }
@@ -349,9 +351,68 @@ FolderLock::Result FolderLock::TakeThroughFile(const std::string& folder, Error&
 
 void FolderLock::Release()
 {
+    if (m_folderFd >= 0 && m_folderFd != m_fd) ::close(m_folderFd);
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    m_folderFd = -1;
     m_folder.clear();
+}
+
+FolderLock::Place FolderLock::Find(const std::string& path, std::string& now) const
+{
+    now.clear();
+    struct stat held
+    {
+    };
+    // A deleted folder keeps no link to it (its link count drops to 0); the system names it "… (deleted)".
+    if (m_folderFd < 0 || ::fstat(m_folderFd, &held) != 0 || held.st_nlink == 0) return Place::Gone;
+    struct stat named
+    {
+    };
+    if (::stat(FolderPath(path).c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        return Place::AtItsName;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", m_folderFd);
+    std::vector<char> text(4096);
+    const ssize_t n = ::readlink(link, text.data(), text.size());
+    if (n <= 0 || size_t(n) >= text.size()) return Place::Gone;
+    now.assign(text.data(), size_t(n));
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (now.size() > kDeleted.size() && now.compare(now.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    {
+        now.clear();
+        return Place::Gone;
+    }
+    return Place::Moved;
+}
+
+Entry WhatStandsAt(const std::string& path, std::string* target)
+{
+    if (target) target->clear();
+    struct stat st
+    {
+    };
+    if (path.empty() || ::lstat(FolderPath(path).c_str(), &st) != 0) return Entry::Nothing;
+    if (S_ISDIR(st.st_mode)) return Entry::Folder;
+    if (!S_ISLNK(st.st_mode)) return Entry::Other;
+    if (target)
+    {
+        std::vector<char> text(4096);
+        const ssize_t n = ::readlink(FolderPath(path).c_str(), text.data(), text.size());
+        if (n > 0) target->assign(text.data(), size_t(n));
+    }
+    return Entry::Link;
+}
+
+int MakeNewFolder(const std::string& path)
+{
+    const std::string folder = FolderPath(path);
+    if (::mkdir(folder.c_str(), 0700) != 0) return errno;
+    const size_t slash = folder.rfind('/');
+    Fd parent(::open(slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash).c_str()),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.fd >= 0) ::fsync(parent.fd);
+    return 0;
 }
 
 bool MakeDirectory(const std::string& path)

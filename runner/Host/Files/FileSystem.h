@@ -124,10 +124,35 @@ class FolderLock
     void Release();
     bool Held() const { return m_fd >= 0; }
 
+    // Where the locked folder is now, seen from `path` (the name it is known by): still the folder at that name
+    // (symbolic links followed), moved (renamed; `now` then holds its present path, whatever stands at the old name),
+    // or gone (deleted, with everything in it).
+    enum class Place : uint8_t
+    {
+        AtItsName,
+        Moved,
+        Gone,
+    };
+    Place Find(const std::string& path, std::string& now) const;
+
   private:
     int m_fd = -1;
+    int m_folderFd = -1; // the locked folder itself (the folder lock's own descriptor, or one beside ".lock")
     std::string m_folder;
 };
+
+// What stands at a path, links not followed: nothing, a folder, a symbolic link (its own text in `target`) or
+// anything else.
+enum class Entry : uint8_t
+{
+    Nothing,
+    Folder,
+    Link,
+    Other,
+};
+Entry WhatStandsAt(const std::string& path, std::string* target = nullptr);
+// Makes one new folder (its parent must exist), never taking over one that exists; 0, or the system's error number.
+int MakeNewFolder(const std::string& path);
 
 // Replaces a file so that a crash or a failed write never loses the previous version: the bytes go to a new
 // temporary file in the same folder, which Commit flushes to the disk and renames over the target. Destroying the

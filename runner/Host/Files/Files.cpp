@@ -28,21 +28,35 @@ std::string HomeFolder()
 }
 
 // mkdir -p: every missing level of an absolute path. New folders are private to the user.
-bool MakeFolders(const std::string& path, std::string& error)
+bool MakeFolders(const std::string& path, std::string& error, SaveAreaProblem& problem)
 {
+    using Kind = SaveAreaProblem::Kind;
     for (size_t i = 1; i <= path.size(); ++i)
     {
         if (i < path.size() && path[i] != '/') continue;
         std::string level = path.substr(0, i);
+        problem.path = level;
         if (mkdir(level.c_str(), 0700) == 0 || errno == EEXIST)
         {
             struct stat st
             {
             };
             if (stat(level.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+            if (lstat(level.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(level.c_str(), &st) != 0)
+            {
+                std::vector<char> text(4096);
+                const ssize_t n = readlink(level.c_str(), text.data(), text.size());
+                problem.kind = Kind::LinkToNothing;
+                problem.target = n > 0 ? std::string(text.data(), size_t(n)) : std::string();
+                error = "a link to nothing: " + level + " -> " + problem.target;
+                return false;
+            }
+            problem.kind = Kind::NotAFolder;
             error = "not a folder: " + level;
             return false;
         }
+        problem.kind = Kind::CannotMake;
+        problem.systemError = errno;
         error = "cannot create folder " + level + ": " + std::strerror(errno);
         return false;
     }
@@ -60,10 +74,14 @@ bool IsSafeFolderName(std::string_view name)
     return true;
 }
 
-std::optional<std::string> SaveAreaFolder(std::string_view gameName, std::string& error)
+std::optional<std::string> SaveAreaFolder(std::string_view gameName, std::string& error, SaveAreaProblem* why)
 {
+    SaveAreaProblem ignored;
+    SaveAreaProblem& problem = why ? *why : ignored;
+    problem = SaveAreaProblem{};
     if (!IsSafeFolderName(gameName))
     {
+        problem.kind = SaveAreaProblem::Kind::RefusedName;
         error = "refused game name for the save area: \"" + std::string(gameName) + "\"";
         return std::nullopt;
     }
@@ -75,6 +93,7 @@ std::optional<std::string> SaveAreaFolder(std::string_view gameName, std::string
         std::string home = HomeFolder();
         if (home.empty())
         {
+            problem.kind = SaveAreaProblem::Kind::NoHome;
             error = "no home folder for the save area";
             return std::nullopt;
         }
@@ -83,7 +102,8 @@ std::optional<std::string> SaveAreaFolder(std::string_view gameName, std::string
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     std::string folder = base + "/" + std::string(gameName);
-    if (!MakeFolders(folder, error)) return std::nullopt;
+    problem.folder = folder;
+    if (!MakeFolders(folder, error, problem)) return std::nullopt;
     return folder + "/";
 }
 
