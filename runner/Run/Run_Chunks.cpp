@@ -283,6 +283,21 @@ const ChunkKind* FindKind(uint32_t tag)
     return nullptr;
 }
 
+std::vector<std::string> g_newerChunks;
+
+// A tag a newer runner's chunk could carry: four capital letters or digits, and not the header of another format
+// (those are known to the first pass).
+bool NewerTag(uint32_t tag)
+{
+    if (tag == DataTags::GEN7 || tag == DataTags::GENL) return false;
+    for (int i = 0; i < 4; ++i)
+    {
+        const char c = char(tag >> (8 * i));
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
 // One chunk; false (with the error naming it) when it cannot be read or its tag is unknown.
 bool DispatchChunk(PassContext& pass, const DataChunk& chunk, DataError& error)
 {
@@ -290,6 +305,7 @@ bool DispatchChunk(PassContext& pass, const DataChunk& chunk, DataError& error)
     const ChunkKind* kind = FindKind(chunk.tag);
     if (!kind)
     {
+        if (NewerTag(chunk.tag)) g_newerChunks.push_back(tag);
         g_MainConsole->Output("unknown Chunk %s:%d\n", tag.c_str(), int32_t(chunk.tag));
         error = DataError{tag, "no reader knows this chunk's tag"};
         return false;
@@ -357,8 +373,14 @@ bool ReadGen8Chunk(LoadedGame& game, const DataChunk& chunk, bool windowed, Data
     return true;
 }
 
+const std::vector<std::string>& GameFile_NewerChunks()
+{
+    return g_newerChunks;
+}
+
 bool GameFile_LoadChunks(LoadedGame& game, bool collectorOff, std::string& problem)
 {
+    g_newerChunks.clear();
     const DataImage& image = game.image;
     g_DebugConsole->Output("initialise everything! %p, %u\n", static_cast<const void*>(image.Base()),
                            unsigned(image.Size()));

@@ -24,6 +24,9 @@ double Runner_GameSpeed();
 // chunk's tag has no reader ("unknown Chunk %s:%d\n" on the main console; the walk goes on so every unknown tag is
 // logged), a reader fails, or a name cannot be bound. Empty chunks are skipped whatever their tag.
 bool GameFile_LoadChunks(LoadedGame& game, bool collectorOff, std::string& error);
+// The tags of the last second pass's chunks that no reader knows and that a newer runner's chunk could be (four
+// capital letters or digits, and no header tag of another format), in file order: a file made for a newer runner.
+const std::vector<std::string>& GameFile_NewerChunks();
 
 // "GEN8" of the second pass: the header read again ("-inawindow" applied again), the game speed taken, and the
 // parts rooms and instances keep set (layers on or off, the last instance id, the last layer element id, the room

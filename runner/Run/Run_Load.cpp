@@ -6,6 +6,7 @@
 #include "Extension/Extension_Dll.h"
 #include "Extension/Extension_Main.h"
 #include "Extension/Extension_Package.h"
+#include "Host/Files/Files.h"
 #include "Function/Function_Quorvant.h"
 #include "Input/Input_Dialog.h"
 #include "IO/Ini.h"
@@ -230,6 +231,29 @@ std::string Run_DamagedDataFileText(const std::string& path, const std::string& 
            what;
 }
 
+std::string Run_NewerDataFileText(const std::string& path, const std::vector<std::string>& tags)
+{
+    std::string chunks;
+    for (size_t i = 0; i < tags.size(); ++i)
+        chunks += (i == 0 ? "" : i + 1 == tags.size() ? " and " : ", ") + ("\"" + tags[i] + "\"");
+    return "The game's data file " + path +
+           " was made for a newer version of the game's runner, so the game cannot start: it holds " +
+           (tags.size() == 1 ? "a part" : "parts") + " this runner does not know (chunk" +
+           (tags.size() == 1 ? " " : "s ") + chunks +
+           "). Install the whole game again from one release, the runner program and its data file together; your "
+           "saves are kept apart from it and stay as they are.";
+}
+
+std::string Run_MissingDataFileText(const std::string& path, const std::string& detail)
+{
+    const std::string what = path.empty() ? std::string("no game data file was given, and there is none (data.win) "
+                                                        "beside the game's program")
+                                          : "the game's data file " + path + " cannot be read (" + detail + ")";
+    return "Unable to find game!!: " + what +
+           ". Install the game again, or start it with \"-game\" naming its data file; your saves are kept apart from "
+           "it and stay as they are.";
+}
+
 bool RunnerLoadGame(CommandLineOptions& options, std::string& error)
 {
     g_DebugConsole->Output("RunnerLoadGame: %s\n", options.gamePath.c_str());
@@ -243,7 +267,7 @@ bool RunnerLoadGame(CommandLineOptions& options, std::string& error)
             options.gamePath = Dialog_GetOpenFileName("All Files (*.*)|*.*", "", nullptr, nullptr);
         if (options.gamePath.empty())
         {
-            error = "Unable to find game!!: no game data file (data.win) given or found";
+            error = Run_MissingDataFileText("", "");
             return false;
         }
         std::error_code ec;
@@ -270,7 +294,7 @@ bool RunnerLoadGame(CommandLineOptions& options, std::string& error)
     }
     if (!loaded)
     {
-        error = "Unable to find game!!: " + problem;
+        error = Run_MissingDataFileText(options.gamePath, problem);
         return false;
     }
     g_DebugConsole->Output("IFF wad found\n");
@@ -324,14 +348,14 @@ bool GameFile_ReadHeader(LoadedGame& game, std::string& error)
             g_DebugConsole->Output("VARI_Load()\n");
             if (!VARI_Load(game.bytes.data(), game.bytes.size(), chunk, version, e))
             {
-                error = e.chunk.empty() ? e.message : "Error on load\n" + e.Text();
+                error = Run_DamagedDataFileText(game.path, e.chunk.empty() ? e.message : "Error on load\n" + e.Text());
                 return false;
             }
             break;
         case DataTags::EXTN:
             if (!ReadExtensionChunk(game.image, chunk, e))
             {
-                error = "Error on load\n" + e.Text();
+                error = Run_DamagedDataFileText(game.path, "Error on load\n" + e.Text());
                 return false;
             }
             Extension_PrepareLibraries();
@@ -347,7 +371,10 @@ bool GameFile_ReadHeader(LoadedGame& game, std::string& error)
     std::string problem;
     if (!Run_SetupSaveArea(gameName, problem))
     {
-        error = "No save area for the game: " + problem;
+        // A name that is no folder's comes of the file; any other refusal is told as what stands in the way.
+        error = gameName.empty() || !Host::IsSafeFolderName(gameName)
+                    ? Run_DamagedDataFileText(game.path, "No save area for the game: " + problem)
+                    : problem;
         return false;
     }
     // Before anything of the game can read or write a save.

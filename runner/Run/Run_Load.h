@@ -43,6 +43,12 @@ bool RunnerLoadGame(CommandLineOptions& options, std::string& error);
 // What the player is told when the game data file at `path` was found but cannot be read as one (`detail`: what the
 // reader found wrong, said last).
 std::string Run_DamagedDataFileText(const std::string& path, const std::string& detail);
+// What the player is told when the game data file holds chunks this runner does not know (`tags`), as a file written
+// for a newer runner does: which, and what to do.
+std::string Run_NewerDataFileText(const std::string& path, const std::vector<std::string>& tags);
+// What the player is told when no game data file was given or found (`path` ""), or the one named cannot be read
+// (`detail`: why): "Unable to find game!!: " and what to do.
+std::string Run_MissingDataFileText(const std::string& path, const std::string& detail);
 
 // The header pass (GameFile_ReadHeader, after the file is read): logs each chunk it takes, reads the variable chunk
 // and patches its references, hands the extensions to their reader, applies the header (format-15 naming, the

@@ -208,7 +208,10 @@ bool StartupSteps()
     if (!LoadGameData(error))
     {
         g_MainConsole->Output("Failed to load the game\n");
-        return StartupFailed(Run_DamagedDataFileText(g_LoadedGame.path, error));
+        // Chunks this runner does not know are a newer runner's: the file is not damaged, the runner is old.
+        const std::vector<std::string>& newer = GameFile_NewerChunks();
+        return StartupFailed(newer.empty() ? Run_DamagedDataFileText(g_LoadedGame.path, error)
+                                           : Run_NewerDataFileText(g_LoadedGame.path, newer));
     }
     // The tables are filled by the second pass over the game data, so their own textures are made after it.
     g_DebugConsole->Output("Background_InitTextures()\n");
@@ -303,8 +306,10 @@ bool PrepareGame()
     }
     if (failure)
     {
-        g_ErrorConsole->Output("%s\n", failure);
-        Host::ShowMessage("Error", failure);
+        // The game's own code could not be made ready: the file holds code this runner cannot take.
+        const std::string text = Run_DamagedDataFileText(g_LoadedGame.path, failure);
+        g_ErrorConsole->Output("%s\n", text.c_str());
+        Host::ShowMessage("Error", text);
         return false;
     }
     Audio_PrepareSounds();

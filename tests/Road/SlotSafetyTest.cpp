@@ -1020,6 +1020,93 @@ TEST_F(SlotSafety, ASaveFolderReplacedOrDeletedUnderTheGameLosesNeitherCopysGame
         fs::remove_all(folder);
 }
 
+// Every refusal of the game data file and of the save area is said in the player's words with what to do: a data file
+// from a newer build (a chunk this runner does not know) as newer, naming the chunk, and not as damaged; one damaged
+// byte in its first kilobytes (inside the extension chunk) as damaged; a home folder where no save area can be made as
+// what stands in the way, never in the system's words. No copy plays.
+TEST_F(SlotSafety, TheDataFileAndTheSaveAreaAreRefusedInThePlayersWords)
+{
+    const std::string own = BytesAt(PW_DATA_WIN);
+    ASSERT_GT(own.size(), 4096u);
+    // A chunk this runner does not know at the end, the container's length grown with it.
+    std::string newer = own + "NEWC" + std::string("\x08\x00\x00\x00", 4) + "abcdefgh";
+    const uint32_t length = uint32_t(newer.size() - 8);
+    std::memcpy(newer.data() + 4, &length, 4);
+    // One byte of the file's first kilobytes damaged: byte 251, the top byte of an offset in the extension chunk.
+    std::string damaged = own;
+    size_t extension = 0, extensionEnd = 0;
+    for (size_t at = 8; at + 8 <= own.size() && !extension;)
+    {
+        uint32_t n = 0;
+        std::memcpy(&n, own.data() + at + 4, 4);
+        if (own.compare(at, 4, "EXTN") == 0)
+        {
+            extension = at;
+            extensionEnd = at + 8 + n;
+        }
+        at += 8 + size_t(n);
+    }
+    ASSERT_TRUE(extension + 8 < 251 && 251 < extensionEnd) << "byte 251 lies inside the extension chunk";
+    damaged[251] = char(damaged[251] ^ 0x01);
+    const std::string newerFile = m_folder + "/newer.win", damagedFile = m_folder + "/damaged.win";
+    std::ofstream(newerFile, std::ios::binary) << newer;
+    std::ofstream(damagedFile, std::ios::binary) << damaged;
+    // A home folder no save area can be made in: another user's, as a player's after a run under sudo. As root the copy
+    // runs as another user; as any other user the folder is read-only.
+    const bool root = geteuid() == 0;
+    constexpr uid_t kPlayer = 65534;
+    const std::string home = m_folder + "/home";
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    if (root) fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const struct
+    {
+        const char* what;
+        std::string dataFile;
+        std::vector<std::string> environment;
+        uid_t user;
+        std::string told, system; // the player's sentence; the system's words, which it never holds
+    } cases[] = {
+        {"a data file from a newer build",
+         newerFile,
+         {},
+         0,
+         "The game's data file " + newerFile +
+             " was made for a newer version of the game's runner, so the game "
+             "cannot start: it holds a part this runner does not know (chunk "
+             "\"NEWC\"). Install the whole game again",
+         "is damaged"},
+        {"one damaged byte in the extension chunk",
+         damagedFile,
+         {},
+         0,
+         "The game's data file is damaged, so the game cannot start: " + damagedFile +
+             ". Install the game again to get a whole copy of it",
+         "Unable to find game"},
+        {"a read-only home",
+         "",
+         {"XDG_DATA_HOME=", "HOME=" + home},
+         root ? kPlayer : 0,
+         "The game cannot start: it has no folder to keep its saves in. This user may not make the folder " + home +
+             "/.local in " + home + ". Make this user the owner of " + home + " again",
+         std::strerror(EACCES)},
+    };
+    for (const auto& c : cases)
+    {
+        CopyStart how = CopyStart::As(c.user);
+        how.dataFile = c.dataFile;
+        how.environment = c.environment;
+        const OtherCopy copy = RunOtherCopy(m_folder, how);
+        EXPECT_FALSE(copy.loaded) << c.what;
+        EXPECT_TRUE(WIFEXITED(copy.status) && WEXITSTATUS(copy.status) == 1) << c.what << ": " << copy.status << "\n"
+                                                                             << copy.errors;
+        const std::string told = LineWith(copy.errors, c.told);
+        EXPECT_NE(told, "") << c.what << "\n" << copy.errors;
+        EXPECT_EQ(told.find(c.system), std::string::npos) << c.what << ": " << told;
+    }
+}
+
 // The size of the first mapped top-level window titled `title` on the X display; {-1, -1} when there is none.
 std::pair<int, int> WindowSize(const std::string& display, const char* title)
 {

@@ -216,28 +216,33 @@ TEST_F(RunnerProcessTest, ACrashWhileTheGameFileLoadsLeavesACrashReport)
 }
 
 // A game data file the runner cannot read as one ends the run with status 1, what is wrong with it in the log, and the
-// player told that the file is damaged and what to do about it.
+// player told that the file is damaged and what to do about it; one that holds a chunk no reader knows is told as a
+// newer runner's, naming the chunk.
 TEST_F(RunnerProcessTest, FilesTheRunnerCannotLoadEndWithStatusOneAndTheReason)
 {
+    const std::string damaged = "The game's data file is damaged, so the game cannot start";
     struct Case
     {
         const char* what;
         std::vector<uint8_t> bytes;
         const char* reason;
+        std::string told;
     };
     std::vector<Case> cases;
     {
         gamedata::GameDataWriter w(15);
         SmallGame(w);
         w.Raw().Chunk(gamedata::MakeTag("ZZZZ")).U32(7);
-        cases.push_back({"unknown chunk", w.Build(), "unknown Chunk ZZZZ:"});
+        cases.push_back({"unknown chunk", w.Build(), "unknown Chunk ZZZZ:",
+                         "was made for a newer version of the game's runner, so the game cannot start: it holds a part "
+                         "this runner does not know (chunk \"ZZZZ\"). Install the whole game again"});
     }
     {
         gamedata::GameDataWriter w(15);
         SmallGame(w);
         auto bytes = w.Build();
         bytes.push_back(0);
-        cases.push_back({"container one byte short of the file", bytes, "unexpected size"});
+        cases.push_back({"container one byte short of the file", bytes, "unexpected size", damaged});
     }
     {
         gamedata::GameDataWriter w(15);
@@ -245,19 +250,19 @@ TEST_F(RunnerProcessTest, FilesTheRunnerCannotLoadEndWithStatusOneAndTheReason)
         auto& room = w.Raw().Chunk(gamedata::MakeTag("ROOM"));
         room.U32(1);
         room.U32(0x7ffffff0);
-        cases.push_back({"failing world reader", w.Build(), "ROOM"});
+        cases.push_back({"failing world reader", w.Build(), "ROOM", damaged});
     }
     {
         gamedata::GameDataWriter w(15);
         SmallGame(w);
         w.options->layoutVersion = 5;
-        cases.push_back({"failing runner reader", w.Build(), "OPTN"});
+        cases.push_back({"failing runner reader", w.Build(), "OPTN", damaged});
     }
     {
         gamedata::GameDataWriter w(15);
         SmallGame(w);
         w.header.tag = gamedata::MakeTag("GEN7");
-        cases.push_back({"header tag of the first pass only", w.Build(), "unknown Chunk GEN7:"});
+        cases.push_back({"header tag of the first pass only", w.Build(), "unknown Chunk GEN7:", damaged});
     }
     for (const Case& c : cases)
     {
@@ -265,10 +270,13 @@ TEST_F(RunnerProcessTest, FilesTheRunnerCannotLoadEndWithStatusOneAndTheReason)
         ChildRun run = Start(c.bytes);
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
-        // The player is told that the file is damaged and what to do, not that it was not found.
-        EXPECT_NE(run.output.find("The game's data file is damaged, so the game cannot start"), std::string::npos)
-            << run.output;
-        EXPECT_NE(run.output.find("Install the game again"), std::string::npos) << run.output;
+        // The player is told what is wrong with the file and what to do, not that it was not found.
+        EXPECT_NE(run.output.find(c.told), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Install the "), std::string::npos) << run.output;
+        if (c.told != damaged)
+        {
+            EXPECT_EQ(run.output.find(damaged), std::string::npos) << run.output;
+        }
         EXPECT_EQ(run.output.find("Unable to find game"), std::string::npos) << run.output;
         EXPECT_EQ(Log().find("Run_Start\n"), std::string::npos);
     }
