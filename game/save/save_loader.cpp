@@ -27,11 +27,11 @@ using fish::show_debug_message;
 using fish::x;
 using fish::y;
 pwl::Object GameModeMenu_{"GameModeMenu", 335}, BoatData{"BoatData", 272};
-pwl::Var nightfallUnlocked{"nightfallUnlocked"}, torby_are_extinct{"torby_are_extinct"}, n_screenshots{"n_screenshots"},
-    RealismMode{"RealismMode"}, experience{"experience"}, hasBeenSold{"hasBeenSold"}, counter{"counter"},
-    wasRealismPlayed{"wasRealismPlayed"}, follow_species{"follow_species"}, follow_fish{"follow_fish"},
-    ABGroup{"ABGroup"}, ABGroupName{"ABGroupName"}, nGroups{"nGroups"}, o_boom{"o_boom"}, count{"count"},
-    object{"object"}, stayOutAtNight{"stayOutAtNight"}, thin_protected_timer{"thin_protected_timer"},
+pwl::Var ORIGIN_X{"ORIGIN_X"}, nightfallUnlocked{"nightfallUnlocked"}, torby_are_extinct{"torby_are_extinct"},
+    n_screenshots{"n_screenshots"}, RealismMode{"RealismMode"}, experience{"experience"}, hasBeenSold{"hasBeenSold"},
+    counter{"counter"}, wasRealismPlayed{"wasRealismPlayed"}, follow_species{"follow_species"},
+    follow_fish{"follow_fish"}, ABGroup{"ABGroup"}, ABGroupName{"ABGroupName"}, nGroups{"nGroups"}, o_boom{"o_boom"},
+    count{"count"}, object{"object"}, stayOutAtNight{"stayOutAtNight"}, thin_protected_timer{"thin_protected_timer"},
     thin_ratio{"thin_ratio"};
 pwl::Function date_day_span{"date_day_span"}, date_get_day_of_year{"date_get_day_of_year"},
     string_upper{"string_upper"}, asset_get_index{"asset_get_index"}, array_length_1d{"array_length_1d"},
@@ -302,6 +302,23 @@ void BoatInUse()
     if (model > 0) instance_create(0, 0, model);
 }
 
+// Without a boat nothing moves the cat from the jetty, and the shop's icons wait for it there: a slot whose cat
+// stands elsewhere with no boat (a damaged or hand-edited one; "xPos" far out at sea, "boat" -1) would leave the player
+// no way on. It is loaded with the cat at the jetty, and the log says so.
+void CatAtTheJettyWithoutABoat(const pwl::Value& file)
+{
+    if (fish::instance_exists(Boat.index())) return;
+    for (pwl::Instance& keeper : pwl::with(Keeper))
+    {
+        const pwl::Value jetty = keeper[ORIGIN_X];
+        if (jetty.undefined() || keeper[x] == jetty) continue;
+        show_debug_message("Save file " + file + " holds the cat at x " + pwl::Library::string(keeper[x]) +
+                           " without a boat, where it could never move: the game is loaded with the cat at the "
+                           "jetty.");
+        keeper[x] = jetty;
+    }
+}
+
 // The analytics group's name (nothing of this game writes it).
 void AnalyticsGroup()
 {
@@ -401,6 +418,7 @@ PWL_EVENT(SaveManager, User, 3)
     ini_section_delete("Fishes");
     LoadUnlocks(self);
     BoatInUse();
+    CatAtTheJettyWithoutABoat(file);
     LoadBoatCatch(elderActive);
     LoadLampsAndLure(elderActive);
     LoadTools();

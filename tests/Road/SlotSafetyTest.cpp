@@ -1020,6 +1020,39 @@ TEST_F(SlotSafety, ASaveFolderReplacedOrDeletedUnderTheGameLosesNeitherCopysGame
         fs::remove_all(folder);
 }
 
+// A slot whose cat stands out at sea without a boat (a damaged or hand-edited one: "xPos" 2000, "boat" -1) would leave
+// the player no way on, since only a boat moves the cat: the game loads it with the cat at the jetty, says so, and its
+// quit saves it there. With a boat the cat stays where the slot has it.
+TEST_F(SlotSafety, ACatAtSeaWithoutABoatIsLoadedAtTheJetty)
+{
+    ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}}));
+    const double jetty = Num(Keeper(), "ORIGIN_X");
+    Driver().Finish();
+    m_started = false;
+    const struct
+    {
+        const char* boat;
+        double x;
+        bool told;
+    } cases[] = {{"-1.000000", jetty, true}, {"1.000000", 2000, false}};
+    for (const auto& c : cases)
+    {
+        std::string game = kSafeGame;
+        game.replace(game.find("boat=\"1.000000\""), 15, std::string("boat=\"") + c.boat + "\"");
+        game += "xPos=\"2000.000000\"\n";
+        fs::remove(Path(kSafeBackup));
+        WriteFile(kSafeMain, game);
+        const OtherCopy copy = RunOtherCopy(m_folder);
+        ASSERT_TRUE(copy.loaded) << c.boat << "\n" << copy.errors;
+        EXPECT_NEAR(std::atof(Value(kSafeMain, "Main", "xPos").c_str()), c.x, 1) << "boat " << c.boat;
+        EXPECT_EQ(BytesAt(m_folder + "/other.log")
+                          .find("without a boat, where it could never move: the game is loaded "
+                                "with the cat at the jetty.") != std::string::npos,
+                  c.told)
+            << "boat " << c.boat;
+    }
+}
+
 // Every refusal of the game data file and of the save area is said in the player's words with what to do: a data file
 // from a newer build (a chunk this runner does not know) as newer, naming the chunk, and not as damaged; one damaged
 // byte in its first kilobytes (inside the extension chunk) as damaged; a home folder where no save area can be made as
