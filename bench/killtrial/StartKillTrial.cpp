@@ -12,6 +12,9 @@
 // steps: an open, a piece of a write, a flush, a close, a rename), quit as the slot is read, and killed at a step drawn
 // from all the steps a start and its quit take (counted once by a run that logs them). A slot written in place loses
 // the game there; one written whole beside it and renamed over it never does.
+// A check run that fails says which way: it ended before the slot was read (with its exit status or signal), it timed
+// out (before the slot was read, or in its quit), or its save is not newer than the last one; its log and what it
+// wrote to its output are kept (in a folder named at the end) with the slot's main file as the check left it.
 // Usage: killtrial_start <runner> <data.win> [trials, default 200]. Prints the figures; exits 1 when a game was lost
 // or a main file was torn.
 #include <algorithm>
@@ -90,7 +93,7 @@ bool WholeSave(const std::string& text)
 
 struct Runner
 {
-    std::string program, data, home, log;
+    std::string program, data, home, log, output;
 
     // Starts the runner; `steps` loads FileStepKill into it with these settings ("NAME=value" each).
     pid_t Launch(const std::vector<std::string>& steps = {}) const
@@ -105,8 +108,9 @@ struct Runner
         ::setenv("XDG_DATA_HOME", home.c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (std::FILE* quiet = std::freopen("/dev/null", "w", stdout)) (void)quiet;
-        if (std::FILE* quiet = std::freopen("/dev/null", "w", stderr)) (void)quiet;
+        // What the run writes to its output is kept for the trial's report (the file is made anew by each run).
+        if (std::FILE* kept = std::freopen(output.c_str(), "w", stdout)) (void)kept;
+        ::dup2(::fileno(stdout), ::fileno(stderr));
         ::execl(program.c_str(), program.c_str(), "-game", data.c_str(), "-debugoutput", log.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
@@ -137,41 +141,86 @@ bool WaitEnd(pid_t child, double seconds, bool& signalled)
     }
 }
 
-// A start that loads the slot and quits: its quit saves what it read. False when it never loaded. With `steps`
-// (FileStepKill's settings) the run may kill itself on the way: `killed` tells whether it did.
-bool CheckRun(const Runner& r, double* loadSeconds = nullptr, double* quitSeconds = nullptr,
-              const std::vector<std::string>& steps = {}, bool* killed = nullptr)
+// How a check run went.
+enum class Check
+{
+    Read,         // it read the slot and ended after its quit
+    EndedFirst,   // it ended before the slot was read
+    LoadTimedOut, // the slot was not read within two minutes
+    QuitTimedOut, // it did not end within a minute of its quit
+};
+
+// "exit status N" or "signal N" of a wait status.
+std::string Ending(int status)
+{
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+    return "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+// A start that loads the slot and quits: its quit saves what it read. With `steps` (FileStepKill's settings) the run
+// may kill itself on the way: `killed` tells whether it did (a run killed so counts as read). `ending` gets the wait
+// status of a run that ended before the slot was read.
+Check CheckRun(const Runner& r, double* loadSeconds = nullptr, double* quitSeconds = nullptr,
+               const std::vector<std::string>& steps = {}, bool* killed = nullptr, std::string* ending = nullptr)
 {
     const auto t0 = Clock::now();
     const pid_t child = r.Launch(steps);
-    bool signalled = false;
     while (!r.Loaded())
     {
-        if (killed && WaitEnd(child, 0, signalled))
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
         {
-            *killed = signalled;
-            return signalled;
+            // The log may have taken the load's line just before the end.
+            if (r.Loaded()) break;
+            const bool stepKill = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            if (killed) *killed = stepKill;
+            if (killed && stepKill) return Check::Read;
+            if (ending) *ending = Ending(status);
+            return Check::EndedFirst;
         }
-        if (Exited(child) || Clock::now() - t0 > std::chrono::seconds(120))
+        if (Clock::now() - t0 > std::chrono::seconds(120))
         {
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
-            return false;
+            return Check::LoadTimedOut;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const auto t1 = Clock::now();
     ::kill(child, SIGTERM);
+    bool signalled = false;
     if (!WaitEnd(child, 60, signalled))
     {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        return false;
+        return Check::QuitTimedOut;
     }
     if (killed) *killed = signalled;
     if (loadSeconds) *loadSeconds = std::chrono::duration<double>(t1 - t0).count();
     if (quitSeconds) *quitSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
-    return true;
+    return Check::Read;
+}
+
+// The folder where the failed checks' output is kept (made at the first failure, left after the trial).
+const std::string& KeptFolder()
+{
+    static const std::string folder = []
+    {
+        std::string pattern = (fs::temp_directory_path() / "pwstarttrial-failedXXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
+        return std::string(made ? made : ".");
+    }();
+    return folder;
+}
+
+// Keeps the check run's log, its output and the slot's main file of a failed trial; the files' common start.
+std::string KeepCheck(const Runner& r, int trial, const std::string& slot)
+{
+    const std::string base = KeptFolder() + "/trial-" + std::to_string(trial);
+    WriteAll(base + "-check.log", ReadAll(r.log));
+    WriteAll(base + "-check.out", ReadAll(r.output));
+    WriteAll(base + "-slot.ini", ReadAll(slot));
+    return base;
 }
 
 } // namespace
@@ -186,7 +235,7 @@ int main(int argc, char** argv)
     const int trials = argc > 3 ? std::atoi(argv[3]) : 200;
     std::string pattern = (fs::temp_directory_path() / "pwstarttrialXXXXXX").string();
     const std::string root = ::mkdtemp(pattern.data());
-    Runner r{fs::absolute(argv[1]).string(), fs::absolute(argv[2]).string(), root, root + "/log"};
+    Runner r{fs::absolute(argv[1]).string(), fs::absolute(argv[2]).string(), root, root + "/log", root + "/output"};
     const std::string area = root + "/Brinemoor/", slot = area + "sdata9n_beta.ini", meta = area + "meta.ini";
     fs::create_directories(area);
     WriteAll(slot, kGame);
@@ -194,7 +243,7 @@ int main(int argc, char** argv)
 
     // The first start loads the seeded game and saves it whole: the last complete game from then on.
     double load = 0, quit = 0;
-    if (!CheckRun(r, &load, &quit) || IniValue(ReadAll(slot), "Main", "dollars") != "4321.000000")
+    if (CheckRun(r, &load, &quit) != Check::Read || IniValue(ReadAll(slot), "Main", "dollars") != "4321.000000")
     {
         std::fprintf(stderr, "the first start did not load and save the seeded game\n");
         return 2;
@@ -205,7 +254,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> watch = {"PW_STEP_FOLDER=" + area};
     std::vector<std::string> counting = watch;
     counting.push_back("PW_STEP_LOG=" + stepLog);
-    if (!CheckRun(r, nullptr, nullptr, counting))
+    if (CheckRun(r, nullptr, nullptr, counting) != Check::Read)
     {
         std::fprintf(stderr, "the run that counts the file-system steps did not load and quit\n");
         return 2;
@@ -222,6 +271,7 @@ int main(int argc, char** argv)
     std::mt19937 random(20261228);
     const double window = load * 1.2;
     int lost = 0, notRead = 0, torn = 0, beforeQuit = 0, duringQuit = 0, ended = 0;
+    int endedFirst = 0, timedOut = 0, notNewer = 0; // the kinds of the next start's failures
     for (int t = 0; t < trials; ++t)
     {
         WriteAll(meta, ReadAll(meta) + "[recent]\nlast=\"9\"\n"); // a key the game does not own, every time
@@ -290,13 +340,41 @@ int main(int argc, char** argv)
         }
 
         // The next start reads the slot and saves what it read.
-        const bool read = CheckRun(r);
+        std::string ending;
+        const Check check = CheckRun(r, nullptr, nullptr, {}, nullptr, &ending);
+        const bool read = check == Check::Read;
         const std::string text = ReadAll(slot);
         const std::string time = IniValue(text, "Main", "datetime");
-        if (!read || time.empty() || std::strtod(time.c_str(), nullptr) <= std::strtod(lastTime.c_str(), nullptr))
+        const bool newer = !time.empty() && std::strtod(time.c_str(), nullptr) > std::strtod(lastTime.c_str(), nullptr);
+        if (!read || !newer)
         {
             ++notRead;
-            std::fprintf(stderr, "trial %d (%s): the next start did not read slot 9\n", t, what);
+            std::string why;
+            switch (check)
+            {
+            case Check::EndedFirst:
+                ++endedFirst;
+                why = "it ended before the slot was read (" + ending + ")";
+                break;
+            case Check::LoadTimedOut:
+                ++timedOut;
+                why = "it timed out: the slot was not read within 120 s";
+                break;
+            case Check::QuitTimedOut:
+                ++timedOut;
+                why = "it timed out: it read the slot but did not end within 60 s of its quit";
+                break;
+            case Check::Read:
+                ++notNewer;
+                why = "its save is not newer: [Main] \"datetime\" " + (time.empty() ? "missing" : time) +
+                      ", the last save's " + lastTime;
+                break;
+            }
+            const std::string kept = KeepCheck(r, t, slot);
+            std::fprintf(stderr,
+                         "trial %d (%s): the next start did not read slot 9: %s; its log, its output and the slot "
+                         "are kept as %s-check.log, -check.out and -slot.ini\n",
+                         t, what, why.c_str(), kept.c_str());
         }
         if (IniValue(text, "Main", "dollars") != "4321.000000" || IniValue(text, "Main", "level") != "25.000000")
         {
@@ -317,8 +395,10 @@ int main(int argc, char** argv)
         "save took %.2f s; quit at a random moment up to %.2f s): %d before the quit, %d during the quit, %d "
         "runs ended first; %d of them killed at one of the %ld file-system steps of a start and its quit (%d inside "
         "them, the others ran past their step); %d kills left a torn main file; the next start read another slot %d "
-        "times and lost the game %d times\n",
-        trials, load, quit, window, beforeQuit, duringQuit, ended, stepTrials, steps, stepKills, torn, notRead, lost);
+        "times (%d ended before the slot was read, %d timed out, %d saves not newer) and lost the game %d times\n",
+        trials, load, quit, window, beforeQuit, duringQuit, ended, stepTrials, steps, stepKills, torn, notRead,
+        endedFirst, timedOut, notNewer, lost);
+    if (notRead > 0) std::printf("the failed checks' output is kept in %s\n", KeptFolder().c_str());
     std::error_code ec;
     fs::remove_all(root, ec);
     return lost == 0 && notRead == 0 && torn == 0 ? 0 : 1;
