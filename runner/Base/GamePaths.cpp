@@ -229,9 +229,9 @@ namespace
 Host::FolderLock g_saveAreaLock;
 // The save folder as the start found it (no trailing "/"), and the thread that locked it (the game's own).
 std::string g_home;
-std::thread::id g_lockingThread;
+std::atomic<std::thread::id> g_lockingThread{};
 // The locked folder is gone and no other could be made and locked: nothing of the save area is read or written.
-bool g_saveAreaLost = false;
+std::atomic<bool> g_saveAreaLost{false};
 std::string g_toldLast;
 
 // Says it once: on the debug console, and to the player.
@@ -310,7 +310,8 @@ void SaveIntoANewFolder()
 
 bool Run_FollowSaveArea()
 {
-    if (g_home.empty() || std::this_thread::get_id() != g_lockingThread) return !g_saveAreaLost;
+    // Only the thread that took the lock (the game's own) follows the folder; the others read where it went.
+    if (std::this_thread::get_id() != g_lockingThread.load() || g_home.empty()) return !g_saveAreaLost;
     if (g_saveAreaLost || !g_saveAreaLock.Held())
     {
         SaveIntoANewFolder();
@@ -402,6 +403,7 @@ bool Run_LockSaveArea(std::string& error)
 void Run_ResetSaveArea()
 {
     g_saveAreaLock.Release();
+    g_lockingThread = std::thread::id();
     g_home.clear();
     g_saveAreaLost = false;
     g_toldLast.clear();

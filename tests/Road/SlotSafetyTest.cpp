@@ -1055,8 +1055,9 @@ TEST_F(SlotSafety, ACatAtSeaWithoutABoatIsLoadedAtTheJetty)
 
 // Every refusal of the game data file and of the save area is said in the player's words with what to do: a data file
 // from a newer build (a chunk this runner does not know) as newer, naming the chunk, and not as damaged; one damaged
-// byte in its first kilobytes (inside the extension chunk) as damaged; a home folder where no save area can be made as
-// what stands in the way, never in the system's words. No copy plays.
+// byte in its first kilobytes (inside the extension chunk) as damaged; a home folder where no save area can be made, a
+// link to a folder that is gone or a file where the save folder goes as what stands in the way and what to do, never
+// in the system's words. No copy plays.
 TEST_F(SlotSafety, TheDataFileAndTheSaveAreaAreRefusedInThePlayersWords)
 {
     const std::string own = BytesAt(PW_DATA_WIN);
@@ -1093,6 +1094,12 @@ TEST_F(SlotSafety, TheDataFileAndTheSaveAreaAreRefusedInThePlayersWords)
     fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     if (root) fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    // Where the save folder goes, a link whose folder is gone (the next start after a removed disk) or a file.
+    const std::string linked = m_folder + "/linked", filed = m_folder + "/filed";
+    fs::create_directories(linked);
+    fs::create_symlink(m_folder + "/gone", linked + "/Brinemoor");
+    fs::create_directories(filed);
+    std::ofstream(filed + "/Brinemoor") << "not a folder";
     const struct
     {
         const char* what;
@@ -1124,6 +1131,20 @@ TEST_F(SlotSafety, TheDataFileAndTheSaveAreaAreRefusedInThePlayersWords)
          "The game cannot start: it has no folder to keep its saves in. This user may not make the folder " + home +
              "/.local in " + home + ". Make this user the owner of " + home + " again",
          std::strerror(EACCES)},
+        {"a link to nothing where the save folder goes",
+         "",
+         {"XDG_DATA_HOME=" + linked},
+         0,
+         "The game cannot start: it has no folder to keep its saves in. The folder " + linked +
+             "/Brinemoor is a link to " + m_folder + "/gone, and that folder is gone",
+         "not a folder"},
+        {"a file where the save folder goes",
+         "",
+         {"XDG_DATA_HOME=" + filed},
+         0,
+         "The game cannot start: it has no folder to keep its saves in. Where the folder " + filed +
+             "/Brinemoor goes stands a file. Move that file out of the way",
+         "not a folder:"},
     };
     for (const auto& c : cases)
     {
