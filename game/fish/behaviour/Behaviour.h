@@ -73,10 +73,10 @@ inline pwl::Var xprevious{"xprevious"}, yprevious{"yprevious"};
 inline pwl::Object ReefRock{"Rock", 571}, SeabedRock{"SeabedRock", 598}, Bank{"Cliff", 288},
     BankRock{"CliffBottom", 162}, CaveRockBig{"CaveRockBig", 574}, BreakableRock{"BreakableRock", 583};
 
-// How a fish that backed out of a rock turns: about (both speeds reversed), out to sea (a leftward speed reversed, its
-// sink or rise kept), or off the rock's face (the speed into the face reversed, the speed along it kept: the speed
-// across where the move across met the rock, the sink or rise where the move up or down did, both where each did or
-// only the whole move did). Off the face its heading is mirrored, so its body does not swing into the rock.
+// How a fish that backed out of a rock turns: about (both speeds reversed), out to sea (off the rock's face, a leftward
+// speed always turned to the right), or off the rock's face (the speed into the face reversed, the speed along it kept:
+// the speed across where the move across met the rock, the sink or rise where the move up or down did, both where each
+// did or only the whole move did). Off the face its heading is mirrored, so its body does not swing into the rock.
 enum class Turn
 {
     About,
@@ -94,28 +94,61 @@ inline bool BodyInRock(pwl::Instance& self, const pwl::Object& rock, const pwl::
                                rock.index(), true, false) >= 0;
 }
 
+// Whether the fish's point moved by (dx, dy) lies in an instance of the rock (by the rock's precise mask).
+inline bool PointInRock(pwl::Instance& self, const pwl::Object& rock, const pwl::Value& dx, const pwl::Value& dy)
+{
+    return collision_point(self[x] + dx, self[y] + dy, rock.index(), true, false) >= 0;
+}
+
+// A fish whose point lies in the rock heads for the nearest water: the first of eight headings along which its point
+// is clear of the rock, 4, 8, 16 ... 256 pixels on, at its own speed (2 a step at least). Whether it found one.
+inline bool HeadOutOfRock(pwl::Instance& self, const pwl::Object& rock)
+{
+    for (double reach = 4; reach <= 256; reach *= 2)
+        for (double heading = 0; heading < 360; heading += 45)
+        {
+            const pwl::Value dx = lengthdir_x(reach, heading), dy = lengthdir_y(reach, heading);
+            if (PointInRock(self, rock, dx, dy)) continue;
+            const pwl::Value pace = pwl::Library::max(self[speed], 2);
+            self[hspeed] = lengthdir_x(pace, heading);
+            self[vspeed] = lengthdir_y(pace, heading);
+            return true;
+        }
+    return false;
+}
+
 // A fish whose move of this step carried its body (its box) into a rock outside the Wall family (by the rock's precise
-// mask) goes back to where the move began and turns. Whether it did. By its point alone, a fish lay with half its body
-// in the rock (a school fish against the rock under the bank, a Spallow on the seabed's). A body that already lay in
-// the rock where the move began (thrown there, or pushed by its school) goes back only once its point is in it.
+// mask) takes back the part of the move that met the rock and turns. Whether it did. By its point alone, a fish lay
+// with half its body in the rock (a school fish against the rock under the bank, a Spallow on the seabed's). The part
+// of the move along the rock's face is kept (the move across where only the move up or down met it, and the other way
+// round): taken back whole, a fish pulled into the rock by its home or its target stood against it every step. A body
+// that already lay on the rock where the move began (its box turned onto it by its pose, thrown there, or pushed by
+// its school) swims off it: only a move that carries its point into the rock is taken back, judged by its point, so a
+// fish behind a post of the jetty, its box over the post, is not put back every step by the post it swims away from. A
+// fish whose point lay in the rock already heads for the nearest water, its move kept: put back every step, it stood
+// dead in the rock.
 inline bool BackOutOfRock(pwl::Instance& self, const pwl::Object& rock, Turn turn = Turn::About)
 {
     if (!BodyInRock(self, rock, 0, 0)) return false;
     const pwl::Value back_x = self[xprevious] - self[x], back_y = self[yprevious] - self[y];
-    if (BodyInRock(self, rock, back_x, back_y) && collision_point(self[x], self[y], rock.index(), true, false) < 0)
-        return false;
-    // Off the face: which part of the move met the rock, the one across or the one up or down.
-    const bool acrossMet = turn == Turn::Off && BodyInRock(self, rock, 0, back_y);
-    const bool upOrDownMet = turn == Turn::Off && BodyInRock(self, rock, back_x, 0);
-    self[x] = self[xprevious];
-    self[y] = self[yprevious];
-    if (turn == Turn::OutToSea)
-    {
-        if (self[hspeed] < 0) self[hspeed] = -self[hspeed];
-        return true;
-    }
-    if (turn == Turn::About || acrossMet || !upOrDownMet) self[hspeed] = -self[hspeed];
-    if (turn == Turn::About || upOrDownMet || !acrossMet) self[vspeed] = -self[vspeed];
+    const bool layOnIt = BodyInRock(self, rock, back_x, back_y);
+    if (layOnIt && !PointInRock(self, rock, 0, 0)) return false;
+    if (layOnIt && PointInRock(self, rock, back_x, back_y)) return HeadOutOfRock(self, rock);
+    // Which part of the move met the rock, the one across or the one up or down: by the body, or by the point for a
+    // body that lay on the rock.
+    const auto meets = [&](const pwl::Value& dx, const pwl::Value& dy)
+    { return layOnIt ? PointInRock(self, rock, dx, dy) : BodyInRock(self, rock, dx, dy); };
+    const bool acrossMet = meets(0, back_y);
+    const bool upOrDownMet = meets(back_x, 0);
+    const bool keepUpOrDown = acrossMet && !upOrDownMet, keepAcross = upOrDownMet && !acrossMet;
+    if (!keepAcross) self[x] = self[xprevious];
+    if (!keepUpOrDown) self[y] = self[yprevious];
+    const bool across = turn == Turn::About || acrossMet || !upOrDownMet;
+    const bool upOrDown = turn == Turn::About || upOrDownMet || !acrossMet;
+    // Out to sea a leftward speed is turned to the right whatever met the rock; a rightward one only where the move
+    // across met it (a post of the jetty on its right): kept, it swam into the post again every step.
+    if (turn == Turn::OutToSea ? self[hspeed] < 0 || across : across) self[hspeed] = -self[hspeed];
+    if (upOrDown) self[vspeed] = -self[vspeed];
     return true;
 }
 

@@ -127,8 +127,9 @@ void CuddleStep(pwl::Instance& fish, CuddleKind kind)
     if (fish[speed] < floor) fish[speed] = fish[speed] + nudge;
     if (fish[y] < 1294) fish[vspeed] = fish[vspeed] + 1;
     if (fish[x] < 1000) fish[hspeed] = fish[hspeed] + 1;
-    // A fish that swam into the bank or its rock goes back to where its move began and heads out to sea, keeping its
-    // sink or rise: turned fully about, the school's fish stayed by the face, where they took a resting lure first.
+    // A fish that swam into the bank or its rock takes back the part of its move that met it and heads out to sea,
+    // keeping its sink or rise along the face: turned fully about, the school's fish stayed by the face, where they
+    // took a resting lure first. One that swam into a post of the jetty on its right turns back from the post instead.
     // One thrown over the water that falls onto the bank or the jetty's planks bounces off them instead and heads out
     // to sea at 1 a step at least: keeping its fall, it fell back onto them every step and lay stranded there, its way
     // out undone with every move.
