@@ -16,6 +16,9 @@ constexpr int32_t kForegroundDepth = -19, kStuckFrames = 60;
 constexpr double kStuckAway = 1000;
 // How far the sea's unseen side walls (`SeaEdge`) reach into the room.
 constexpr double kSeaSide = 64;
+// The pocket under the night chasm, below the sea floor's top, and the crevice over it through the floor (the room's
+// `SeaEdge` floor leaves it open from 15260 to 16000); a fish whose point is this far in from its sides is under it.
+constexpr double kFloorTop = 15500, kCreviceLeft = 15260, kCreviceRight = 16000, kUnderTheCrevice = 100;
 } // namespace
 } // namespace game::fish::record
 
@@ -66,6 +69,15 @@ PWL_SCRIPT(fish_standard_step2)
     self[distance_to_start_point] = point_distance(self[x], self[y], homeX, homeY);
     self[dir] = point_direction(self[x], self[y], homeX, homeY);
     self[speed_max] = self[distance_to_start_point] * 0.01 + 1;
+    // Out of the pocket under the night chasm the way home leads up through the crevice over it: across under the
+    // crevice, then up. Steering off the walls straight for a home above the pocket's roof, a deep fish bounced about
+    // under the roof for good (the Stormy called back from its wait in the deep by a storm stayed there all storm).
+    if (!self[foreground] && self[y] > kFloorTop)
+    {
+        const double middle = (kCreviceLeft + kCreviceRight) / 2;
+        const bool under = self[x] > kCreviceLeft + kUnderTheCrevice && self[x] < kCreviceRight - kUnderTheCrevice;
+        self[dir] = under ? pwl::Value(90) : point_direction(self[x], self[y], middle, self[y] - kUnderTheCrevice);
+    }
 
     if (self[deepfish] && !self[foreground] && (self[y] > kDeepFishWallDepth || self[x] > kDeepFishWallX))
         fish_avoid_wall_stun(100, 60);
