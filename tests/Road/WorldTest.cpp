@@ -705,6 +705,58 @@ TEST_F(NewGame, ASchoolFishThrownOntoTheJettyComesOffIntoTheSea)
     }
 }
 
+// A school fish whose body lies on the bank's rock swims off it: a fish of the jetty's first school, put where the
+// watches found one standing dead (behind a post of the jetty, its box over the post, swimming out to sea into it), on
+// the mooring ledge, and with its point inside the rock under the bank, is clear of the bank and its rock (its body by
+// its mask as drawn) within two seconds and never stands still for a sixth of a second on the way. Each move of the
+// one behind the post was undone by the post every step, and it stood there for minutes.
+TEST_F(NewGame, ASchoolFishOnTheBanksRockSwimsOffIt)
+{
+    ASSERT_TRUE(StartAsAPlayer(kSpringNoon.clock));
+    const std::vector<int32_t> bank = {Object_Find("Cliff"), Object_Find("CliffBottom")};
+    const struct
+    {
+        const char* object;
+        const char* where;
+        double x, y, hspeed, vspeed;
+        const std::vector<int32_t>& rocks;
+    } placed[] = {{"Cuddlefish", "behind a post of the jetty", 1022.8, 1298.9, 5, 1.5, bank},
+                  {"Cuddlefish", "on the mooring ledge", 1030, 1369, -2, 1, bank},
+                  {"Cuddlefish", "inside the rock under the bank", 1000, 1450, -2, 1, bank},
+                  {"Cuddlefish", "deep inside the rock under the bank", 960, 1560, 0, 0, bank}};
+    for (const auto& p : placed)
+    {
+        SCOPED_TRACE(std::string(p.object) + " " + p.where);
+        Instance_ActivateAll();
+        Frame();
+        CInstance* fish = nullptr;
+        for (const Fish& f : EveryFish())
+            if (f.object == p.object && Real(f.self, "state") == 0 &&
+                (f.object != "Cuddlefish" || std::abs(Real(f.self, "TRUE_START_X") - 1180) < 20))
+                fish = f.self;
+        ASSERT_NE(fish, nullptr) << "one swims";
+        Set(fish, "x", p.x);
+        Set(fish, "y", p.y);
+        Set(fish, "hspeed", p.hspeed);
+        Set(fish, "vspeed", p.vspeed);
+        int32_t clear = -1, still = 0, longestStill = 0;
+        for (int32_t n = 0; n < 2 * 60 && clear < 0; ++n)
+        {
+            Instance_ActivateAll();
+            Frame();
+            const double fx = Real(fish, "x"), fy = Real(fish, "y");
+            still = fx == Real(fish, "xprevious") && fy == Real(fish, "yprevious") ? still + 1 : 0;
+            longestStill = std::max(longestStill, still);
+            bool inRock = false;
+            for (const int32_t rock : p.rocks)
+                inRock |= Builtin("instance_place", fish, {fx, fy, rock}).real() >= 0;
+            if (!inRock) clear = n;
+        }
+        EXPECT_GE(clear, 0) << "still in the rock at " << Real(fish, "x") << " " << Real(fish, "y");
+        EXPECT_LT(longestStill, 10) << "it stood still";
+    }
+}
+
 // The placed pair of Torby die out in the world: the extinction is told once, and the store hears of it once.
 TEST_F(NewGame, TheTorbyDieOutOnceInTheWorld)
 {
