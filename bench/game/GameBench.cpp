@@ -88,6 +88,7 @@ BENCHMARK(BM_RoadFrame)
     ->ArgNames({"fish"})
     ->Arg(100)
     ->Arg(500)
+    ->Arg(2000)
     ->Arg(5000)
     ->Unit(benchmark::kMicrosecond);
 

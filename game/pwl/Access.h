@@ -7,6 +7,7 @@
 #include "Variable/Variable_Names.h"
 #include "Scope.h"
 
+#include <bit>
 #include <concepts>
 #include <cstdint>
 
@@ -97,24 +98,33 @@ inline void WriteNested(const RValue& reference, const IndexPath& path, QoObject
     }
 }
 
+// A read that threw: what it left is released, the exception kept, undefined given.
+inline Bits Failed(RValue& out) noexcept
+{
+    out.Free();
+    KeepPending();
+    return {0, 0, KindWord(ValueKind::Undefined)};
+}
+
 } // namespace detail
 
 // What every variable access can do beyond reading and writing: the script's compound operators, increments, the
 // truth test, calls of a method it holds and members of a struct it holds. D provides get() and set(value).
+// Each is compiled where it is written, so that a whole member's read and write (Member) are a load and a store there.
 template <class D> class Access : public Callable<D>
 {
   public:
-    operator Value() const { return self().get(); }
+    [[gnu::always_inline]] operator Value() const { return self().get(); }
     // The engine's truth test: `if (self[alive])`, `!self[alive]`, `self[a] && self[b]`.
-    explicit operator bool() const { return static_cast<bool>(self().get()); }
+    [[gnu::always_inline]] explicit operator bool() const { return static_cast<bool>(self().get()); }
 
-    D& operator+=(const Value& v) { return Set(self().get() + v); }
-    D& operator-=(const Value& v) { return Set(self().get() - v); }
-    D& operator*=(const Value& v) { return Set(self().get() * v); }
-    D& operator/=(const Value& v) { return Set(self().get() / v); }
-    D& operator%=(const Value& v) { return Set(self().get() % v); }
-    D& operator++() { return *this += Value(1); }
-    D& operator--() { return *this -= Value(1); }
+    [[gnu::always_inline]] D& operator+=(const Value& v) { return Set(self().get() + v); }
+    [[gnu::always_inline]] D& operator-=(const Value& v) { return Set(self().get() - v); }
+    [[gnu::always_inline]] D& operator*=(const Value& v) { return Set(self().get() * v); }
+    [[gnu::always_inline]] D& operator/=(const Value& v) { return Set(self().get() / v); }
+    [[gnu::always_inline]] D& operator%=(const Value& v) { return Set(self().get() % v); }
+    [[gnu::always_inline]] D& operator++() { return *this += Value(1); }
+    [[gnu::always_inline]] D& operator--() { return *this -= Value(1); }
     Value operator++(int)
     {
         Value old = self().get();
@@ -132,8 +142,8 @@ template <class D> class Access : public Callable<D>
     template <class... A> Value Invoke(const A&... args) const { return self().get().Invoke(args...); }
 
   private:
-    const D& self() const { return static_cast<const D&>(*this); }
-    D& Set(const Value& v)
+    [[gnu::always_inline]] const D& self() const { return static_cast<const D&>(*this); }
+    [[gnu::always_inline]] D& Set(const Value& v)
     {
         D& d = static_cast<D&>(*this);
         d.set(v);
@@ -141,89 +151,97 @@ template <class D> class Access : public Callable<D>
     }
 };
 
-// A variable of one object (self, other, a struct), with element indices: read and written through the variable
-// routines, nested elements through the array runtime.
-class Slot : public Access<Slot>
+// A whole variable of one object (self, other, a struct) through its handle: `self[hp]`. Two words (the object and
+// the handle), so that it lives in registers; the handle remembers where the member sits. What is worked out where
+// the access is written is the read of a number at the place the handle remembers and the write of a value that holds
+// no reference over a plain value there: a load and a compare, a store. Everything else is one call that never
+// throws, taking and giving the value's contents in registers.
+class Member : public Access<Member>
 {
   public:
-    Slot(QoObjectBase* object, int32_t id, detail::IndexPath path = {}) : m_object(object), m_id(id), m_path(path) {}
-    // A whole variable through its handle: the handle remembers where the member sits.
-    Slot(QoObjectBase* object, const Var& v) : m_object(object), m_id(v.id()), m_entry(v.entry()), m_place(v.place()) {}
+    Member(QoObjectBase* object, const Var& v) : m_object(object), m_var(&v) {}
 
-    // A whole variable through its handle goes by the handle's own fields and never by the slot's address, so that
-    // neither the slot nor the value read or written has to live in memory. What is worked out here is the read of a
-    // number at the place the handle remembers (and the write over a plain value there) and an instance built-in's
-    // getter or setter; everything else is one call that never throws.
     [[gnu::always_inline]] Value get() const
     {
-        if (!m_entry)
-        {
-            const detail::Bits b = GetPath();
-            detail::CheckPending();
-            return Value::FromBits(b);
-        }
         if (m_object) [[likely]]
-        {
-            if (const RValue* own = m_object->RealAtPlace(m_id, *m_place)) [[likely]]
+            if (const RValue* own = m_object->RealAtPlace(m_var->id(), *m_var->place())) [[likely]]
                 return Value::FromBits({own->v64, own->flags, 0}); // its kind known: nothing to release
-            // A boolean, an integer or undefined there is copied as it is (it holds nothing to share), as the
-            // general road's first step would copy it.
-            if (const RValue* own = m_object->MemberAtPlace(m_id, *m_place); own && PlainKind(own->kind))
-                return Value::FromBits(detail::BitsOf(*own));
-        }
-        // An instance built-in that is a field of the instance (x, speed, visible, ...) is read in place; the other
-        // built-ins' getters are called on the general road.
-        if (m_id < InstanceBuiltinCount && m_object)
-            if (double field; Variable_ReadInstanceBuiltinField(m_object, m_id, field)) return Value(field);
-        const detail::Bits b = GetSlow(m_object, m_id, m_entry, m_place);
+        const detail::Bits b = Read(m_object, *m_var);
         detail::CheckPending();
         return Value::FromBits(b);
     }
     [[gnu::always_inline]] void set(const Value& v) const
     {
-        if (!m_entry)
-        {
-            SetPath(detail::BitsOf(v.raw()));
-            detail::CheckPending();
-            return;
-        }
         if (m_object && !v.raw().HoldsReference() && !g_ManagedObjectGuard.active) [[likely]]
-            if (RValue* own = m_object->MemberAtPlace(m_id, *m_place); own && PlainKind(own->kind)) [[likely]]
+            if (RValue* own = m_object->MemberAtPlace(m_var->id(), *m_var->place()); own && PlainKind(own->kind))
+                [[likely]]
             {
                 own->v64 = v.raw().v64;
                 own->flags = v.raw().flags;
                 own->kind = v.raw().kind;
                 return;
             }
-        if (m_id < InstanceBuiltinCount && m_object)
-        {
-            RValue lent;
-            detail::Lend(lent, detail::BitsOf(v.raw()));
-            if (Variable_SetInstanceBuiltin(m_object, m_id, &lent)) return;
-        }
-        SetSlow(m_object, m_id, m_entry, m_place, detail::BitsOf(v.raw()));
+        Write(m_object, *m_var, detail::BitsOf(v.raw()));
         detail::CheckPending();
     }
-    Slot& operator=(const Value& v)
+    [[gnu::always_inline]] Member& operator=(const Value& v)
     {
         set(v);
         return *this;
     }
-    Slot& operator=(const Slot& s) { return *this = s.get(); }
+    [[gnu::always_inline]] Member& operator=(const Member& m) { return *this = m.get(); }
 
-    // Element i of the array the variable (or element) holds; the index may be any value.
-    template <class I> Slot operator[](const I& index) const
-    {
-        return Slot(m_object, m_id, m_path.With(detail::ToIndex(index)));
-    }
+    // Element i of the array the variable holds; the index may be any value.
+    template <class I> Slot operator[](const I& index) const;
     // A member of the struct or instance the variable holds.
     ValueSlot operator[](const Var& member) const;
 
+    // A record the roads in place read and overwrite as it is: set, and holding nothing that needs releasing.
+    static bool PlainKind(uint32_t kind)
+    {
+        return (kind & KIND_MASK) != KindWord(ValueKind::Unset) && !RValue::ContentsNeedRelease(kind);
+    }
+
   private:
-    // The record of a whole variable reached through its handle, when it is an own member in the first member block
-    // (an instance's own storage, a struct's block) at the entry the handle remembers and holds no reference: what the
-    // variable routines would read, or overwrite with a value that holds none. Null for everything else, which takes
-    // the general road.
+    // The read that is not a number at the remembered place: an instance built-in that is a field of the instance (x,
+    // speed, visible, ...) is read in place (an instance's member blocks never hold a built-in's id, and no other
+    // object has built-in fields); a boolean, an integer or undefined at the place is copied as it is (it holds
+    // nothing to share), as the general road's first step would copy it; the other built-ins' getters and every other
+    // member go the general road.
+    [[gnu::noinline]] static detail::Bits Read(QoObjectBase* object, const Var& v) noexcept
+    {
+        const int32_t id = v.id();
+        if (object)
+        {
+            if (id < InstanceBuiltinCount)
+                if (double field; Variable_ReadInstanceBuiltinField(object, id, field))
+                    return {std::bit_cast<int64_t>(field), 0, KindWord(ValueKind::Real)};
+            if (const RValue* own = object->MemberAtPlace(id, *v.place()); own && PlainKind(own->kind))
+                return detail::BitsOf(*own);
+        }
+        return GetSlow(object, id, v.entry(), v.place());
+    }
+    // The write that is not over a plain value at the remembered place: an instance built-in through its setter, the
+    // rest the general road.
+    [[gnu::noinline]] static void Write(QoObjectBase* object, const Var& v, detail::Bits value) noexcept
+    {
+        const int32_t id = v.id();
+        if (id < InstanceBuiltinCount && object)
+        {
+            RValue lent;
+            detail::Lend(lent, value);
+            try
+            {
+                if (Variable_SetInstanceBuiltin(object, id, &lent)) return;
+            }
+            catch (...)
+            {
+                detail::KeepPending();
+                return;
+            }
+        }
+        SetSlow(object, id, v.entry(), v.place(), value);
+    }
     // The record of a whole variable reached through its handle when it is an own member in the first member block
     // (an instance's own storage, a struct's block); what the variable routines would read, or overwrite with a value
     // that holds no reference, when its kind is plain (PlainKind). It is first looked for at the place the handle
@@ -245,15 +263,9 @@ class Slot : public Access<Slot>
         }
         return own;
     }
-    // A record the fast roads read and overwrite as it is: set, and holding nothing that needs releasing.
-    static bool PlainKind(uint32_t kind)
-    {
-        return (kind & KIND_MASK) != KindWord(ValueKind::Unset) && !RValue::ContentsNeedRelease(kind);
-    }
     // The general roads, which never throw (see detail::CheckPending): what a script error leaves is read as
     // undefined, and the error is thrown again by the caller.
-    [[gnu::noinline]] static detail::Bits GetSlow(QoObjectBase* object, int32_t id, int32_t* entry,
-                                                  int32_t* place) noexcept
+    static detail::Bits GetSlow(QoObjectBase* object, int32_t id, int32_t* entry, int32_t* place) noexcept
     {
         RValue out;
         try
@@ -280,11 +292,10 @@ class Slot : public Access<Slot>
         }
         catch (...)
         {
-            return Failed(out);
+            return detail::Failed(out);
         }
     }
-    [[gnu::noinline]] static void SetSlow(QoObjectBase* object, int32_t id, int32_t* entry, int32_t* place,
-                                          detail::Bits v) noexcept
+    static void SetSlow(QoObjectBase* object, int32_t id, int32_t* entry, int32_t* place, detail::Bits v) noexcept
     {
         RValue value;
         detail::Lend(value, v);
@@ -311,7 +322,51 @@ class Slot : public Access<Slot>
             detail::KeepPending();
         }
     }
-    [[gnu::noinline, gnu::cold]] detail::Bits GetPath() const noexcept
+
+    QoObjectBase* m_object;
+    const Var* m_var;
+};
+
+inline Member Instance::operator[](const Var& v) const
+{
+    return Member(object, v);
+}
+
+// A variable of one object with element indices (`self[grid][i][j]`), or a whole variable by its id: read and written
+// through the variable routines, nested elements through the array runtime.
+class Slot : public Access<Slot>
+{
+  public:
+    Slot(QoObjectBase* object, int32_t id, detail::IndexPath path = {}) : m_object(object), m_id(id), m_path(path) {}
+
+    Value get() const
+    {
+        const detail::Bits b = GetPath();
+        detail::CheckPending();
+        return Value::FromBits(b);
+    }
+    void set(const Value& v) const
+    {
+        SetPath(detail::BitsOf(v.raw()));
+        detail::CheckPending();
+    }
+    Slot& operator=(const Value& v)
+    {
+        set(v);
+        return *this;
+    }
+    Slot& operator=(const Slot& s) { return *this = s.get(); }
+
+    // Element i of the array the variable (or element) holds; the index may be any value.
+    template <class I> Slot operator[](const I& index) const
+    {
+        return Slot(m_object, m_id, m_path.With(detail::ToIndex(index)));
+    }
+    // A member of the struct or instance the variable holds.
+    ValueSlot operator[](const Var& member) const;
+
+  private:
+    [[gnu::noinline]] detail::Bits GetPath() const noexcept
     {
         RValue out;
         try
@@ -321,10 +376,10 @@ class Slot : public Access<Slot>
         }
         catch (...)
         {
-            return Failed(out);
+            return detail::Failed(out);
         }
     }
-    [[gnu::noinline, gnu::cold]] void SetPath(detail::Bits v) const noexcept
+    [[gnu::noinline]] void SetPath(detail::Bits v) const noexcept
     {
         RValue value;
         detail::Lend(value, v);
@@ -344,24 +399,15 @@ class Slot : public Access<Slot>
             detail::KeepPending();
         }
     }
-    // A read that threw: what it left is released, the exception kept, undefined given.
-    static detail::Bits Failed(RValue& out) noexcept
-    {
-        out.Free();
-        detail::KeepPending();
-        return {0, 0, KindWord(ValueKind::Undefined)};
-    }
 
     QoObjectBase* m_object;
     int32_t m_id;
     detail::IndexPath m_path;
-    int32_t* m_entry = nullptr; // only for a whole variable reached through its handle
-    int32_t* m_place = nullptr; // with m_entry: where in a first member block the handle last found the member
 };
 
-inline Slot Instance::operator[](const Var& v) const
+template <class I> Slot Member::operator[](const I& index) const
 {
-    return Slot(object, v);
+    return Slot(m_object, m_var->id(), detail::IndexPath().With(detail::ToIndex(index)));
 }
 
 // A variable reached through a target number (an object's instances, an instance id, global).
@@ -462,10 +508,68 @@ class TargetSlot : public Access<TargetSlot>
     RememberedInstance* m_remembered = nullptr;
 };
 
-// `Object.field`: the variable on the object's instances (every one of them for a write).
-inline TargetSlot Object::operator[](const Var& v) const
+// `Object.field` through both handles: the read is the object's first instance's (the object's handle remembers it),
+// the write goes to every instance of the object and does nothing when there is none. Two words, so that it lives in
+// registers; the read is one call that never throws, giving the value's contents in registers.
+class ObjectMember : public Access<ObjectMember>
 {
-    return TargetSlot(*this, v);
+  public:
+    ObjectMember(const Object& object, const Var& v) : m_object(&object), m_var(&v) {}
+
+    Value get() const
+    {
+        const detail::Bits b = Read(*m_object, *m_var);
+        detail::CheckPending();
+        return Value::FromBits(b);
+    }
+    void set(const Value& v) const { TargetSlot(m_object->index(), m_var->id()).set(v); }
+    ObjectMember& operator=(const Value& v)
+    {
+        set(v);
+        return *this;
+    }
+    ObjectMember& operator=(const ObjectMember& m) { return *this = m.get(); }
+
+    template <class I> TargetSlot operator[](const I& index) const
+    {
+        return TargetSlot(m_object->index(), m_var->id())[index];
+    }
+    ValueSlot operator[](const Var& member) const;
+
+  private:
+    // A number that is an own member of the object's first instance, at the place the variable's handle remembers, is
+    // read here; everything else as TargetSlot reads it.
+    [[gnu::noinline]] static detail::Bits Read(const Object& object, const Var& v) noexcept
+    {
+        const int32_t id = v.id();
+        if (id >= InstanceBuiltinCount)
+            if (CInstance* first = Instance_RememberedFirst(object.remembered(), object.index());
+                first && !first->m_yyvars)
+                if (const RValue* own = first->RealAtPlace(id, *v.place()))
+                {
+                    g_VariableNotFound = false;
+                    g_VariableSlotOwner = nullptr;
+                    return {own->v64, own->flags, KindWord(ValueKind::Real)};
+                }
+        RValue out;
+        try
+        {
+            return TargetSlot(object, v).get().Surrender();
+        }
+        catch (...)
+        {
+            return detail::Failed(out);
+        }
+    }
+
+    const Object* m_object;
+    const Var* m_var;
+};
+
+// `Object.field`: the variable on the object's instances (every one of them for a write).
+inline ObjectMember Object::operator[](const Var& v) const
+{
+    return ObjectMember(*this, v);
 }
 
 // A global variable of the game: reads and writes like a value.
@@ -541,7 +645,15 @@ class ValueSlot : public Access<ValueSlot>
     detail::IndexPath m_path;
 };
 
+inline ValueSlot Member::operator[](const Var& member) const
+{
+    return ValueSlot(get(), member.id());
+}
 inline ValueSlot Slot::operator[](const Var& member) const
+{
+    return ValueSlot(get(), member.id());
+}
+inline ValueSlot ObjectMember::operator[](const Var& member) const
 {
     return ValueSlot(get(), member.id());
 }

@@ -11,7 +11,7 @@
 namespace pwl
 {
 
-class TargetSlot;
+class ObjectMember;
 
 // A variable name: an instance or struct variable, or a built-in variable (bound to its built-in index).
 class Var
@@ -129,7 +129,7 @@ class Object
     static const Object* First() { return Chain(); }
     const Object* Next() const { return m_next; }
     // `Object.field` (Scope.h).
-    TargetSlot operator[](const Var& v) const;
+    ObjectMember operator[](const Var& v) const;
     // The object's first instance as its reads last found it (Instance_RememberedFirst).
     RememberedInstance& remembered() const { return m_remembered; }
 

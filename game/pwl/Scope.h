@@ -28,13 +28,14 @@ namespace pwl
 inline constexpr int self_target = -1, other_target = -2, all = -3, noone = -4, global_target = -5;
 
 class Slot;
+class Member;
 
 // self or other of the running function: an object whose variables are read and written by name handle.
 struct Instance
 {
     QoObjectBase* object = nullptr;
 
-    Slot operator[](const Var& v) const;
+    Member operator[](const Var& v) const;
     // The object as a struct value (how instances and structs travel as values).
     Value value() const
     {
