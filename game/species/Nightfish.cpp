@@ -126,6 +126,10 @@ PWL_EVENT(Nightfish, User, 8)
         self[speed] = self[speed] * 0.7;
     }
     if (self[speed] < kDaySpeed) self[speed] = kDaySpeed;
+    // Above the water line it sinks back, as the schools do. With no Sire about (the game thins far fish out, and a
+    // thinned Sire is none), it holds its heading at the day floor's speed, turned only by the walls and its school;
+    // heading up, nothing turned it, and a whole school swam out of the water and up out of the room for the day.
+    if (self[y] < game::fish::kWaterLine) self[vspeed] += 1;
     if (Night())
     {
         self[route_step] = 0;
