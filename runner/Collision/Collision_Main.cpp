@@ -74,6 +74,7 @@ struct LeafFacts
 {
     const CObject* object;
     int32_t objectIndex;
+    int32_t id;
     int32_t examinedFrom;
     int32_t examinedOnEntry;
     int32_t walkedIn = INT32_MIN;
@@ -89,13 +90,14 @@ struct OwnSearch
 };
 std::vector<OwnSearch> g_OwnSearches;
 
-// A pair found by the grid's sweep: the examined instance, its place in the walk and the candidate's rank; the pairs
-// go into the pair array ordered by place, then rank, as the searches one by one would have appended them.
+// A pair found by the grid's sweep: the examined instance, its place in the walk, the candidate's rank and its id; the
+// pairs go into the pair array ordered by place, then by the candidate's id, as the searches one by one append them.
 struct FoundPair
 {
     CInstance* examined;
     int32_t place;
     int32_t rank;
+    int32_t id;
 };
 std::vector<FoundPair> g_Found, g_FoundOrdered;
 std::vector<int32_t> g_PlaceStarts;
@@ -210,7 +212,7 @@ int32_t EntryRank(const CInstance* i)
 // entries, so those searches come from one sweep of the grid's pairs; the others search the grid one by one. A pair
 // (examined, candidate) is kept as the search in the walk's order would keep it: the candidate not examined before
 // that place (its stamp would show it) and an event joining the two objects; then the pairs are ordered by place and
-// by the candidate's rank, which is the tree's search order.
+// by the candidate's id (Collision_Before).
 void ExamineThroughGrid(CollisionList& heldOver)
 {
     const int32_t n = g_LeafGrid.Size();
@@ -231,7 +233,7 @@ void ExamineThroughGrid(CollisionList& heldOver)
         if (r >= 0)
         {
             LeafFacts& f = facts[r];
-            f = {i->m_pObject, i->m_objectIndex, stampedBefore ? -1 : place, kNever, Collision_PassNumber};
+            f = {i->m_pObject, i->m_objectIndex, i->m_id, stampedBefore ? -1 : place, kNever, Collision_PassNumber};
             if (SameBits(box, g_LeafGrid.Rect(r)))
             {
                 f.examinedOnEntry = place;
@@ -252,8 +254,8 @@ void ExamineThroughGrid(CollisionList& heldOver)
             __builtin_prefetch(&next->m_collisionStamp);
         }
         const CInstance* d = g_LeafGrid.Data(r);
-        facts[r] = {d->m_pObject, d->m_objectIndex, d->m_collisionStamp == Collision_PassNumber ? -1 : kNever, kNever,
-                    INT32_MIN};
+        facts[r] = {d->m_pObject, d->m_objectIndex, d->m_id, d->m_collisionStamp == Collision_PassNumber ? -1 : kNever,
+                    kNever,       INT32_MIN};
     }
 
     g_Found.clear();
@@ -265,12 +267,12 @@ void ExamineThroughGrid(CollisionList& heldOver)
             if (fu.examinedOnEntry < fv.examinedFrom)
             {
                 if (HasCollisionEvent(fu.object, fu.objectIndex, fv.object, fv.objectIndex))
-                    g_Found.push_back({g_LeafGrid.Data(u), fu.examinedOnEntry, v});
+                    g_Found.push_back({g_LeafGrid.Data(u), fu.examinedOnEntry, v, fv.id});
             }
             else if (fv.examinedOnEntry < fu.examinedFrom)
             {
                 if (HasCollisionEvent(fv.object, fv.objectIndex, fu.object, fu.objectIndex))
-                    g_Found.push_back({g_LeafGrid.Data(v), fv.examinedOnEntry, u});
+                    g_Found.push_back({g_LeafGrid.Data(v), fv.examinedOnEntry, u, fu.id});
             }
         });
     for (const OwnSearch& s : g_OwnSearches)
@@ -281,11 +283,11 @@ void ExamineThroughGrid(CollisionList& heldOver)
                 const LeafFacts& f = facts[rank];
                 if (candidate != s.instance && f.examinedFrom > s.place &&
                     HasCollisionEvent(s.instance->m_pObject, s.instance->m_objectIndex, f.object, f.objectIndex))
-                    g_Found.push_back({s.instance, s.place, rank});
+                    g_Found.push_back({s.instance, s.place, rank, f.id});
                 return true;
             });
 
-    // Counted by place, placed, then each place's few pairs put in rank order.
+    // Counted by place, placed, then each place's few pairs put in the order of the candidates' ids.
     g_PlaceStarts.assign(size_t(places) + 1, 0);
     for (const FoundPair& p : g_Found)
         ++g_PlaceStarts[size_t(p.place) + 1];
@@ -299,7 +301,7 @@ void ExamineThroughGrid(CollisionList& heldOver)
     {
         const FoundPair p = ordered[k];
         size_t j = k;
-        for (; j > 0 && ordered[j - 1].place == p.place && ordered[j - 1].rank > p.rank; --j)
+        for (; j > 0 && ordered[j - 1].place == p.place && ordered[j - 1].id > p.id; --j)
             ordered[j] = ordered[j - 1];
         ordered[j] = p;
     }
@@ -598,6 +600,8 @@ void Collision_ProcessEvents()
                 float min[2], max[2];
                 OrderedBox(i, min, max);
                 if (!(i->m_instanceFlags & kNotLive))
+                {
+                    const int32_t first = g_Pairs.count;
                     Collision_Tree->SearchEach(
                         {min[0], min[1], max[0], max[1]},
                         [i](CInstance* candidate)
@@ -608,6 +612,11 @@ void Collision_ProcessEvents()
                                 g_Pairs.Append(i, candidate);
                             return true;
                         });
+                    // In the order of the candidates' ids, not the tree's.
+                    std::sort(g_Pairs.items + first, g_Pairs.items + g_Pairs.count,
+                              [](const CollisionPair& a, const CollisionPair& b)
+                              { return Collision_Before(a.b, b.b); });
+                }
                 TakeExamined(i, heldOver);
             }
     }

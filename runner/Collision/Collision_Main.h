@@ -57,6 +57,16 @@ inline int32_t Collision_SpriteIndex(const CInstance* instance)
     return instance->m_maskIndex >= 0 ? instance->m_maskIndex : instance->m_spriteIndex;
 }
 
+// The order in which the collision pass pairs an examined instance with the instances it meets, and in which the
+// queries report their hits: by id, the order the instances were made in, whatever the tree's layout. The layout
+// depends on when each moved instance's entry was refreshed, which every query does first: were the hits reported in
+// the layout's order, a query (a look at the game from outside it too) would change the order of the events and the
+// queries' answers from then on.
+inline bool Collision_Before(const CInstance* a, const CInstance* b)
+{
+    return a->m_id < b->m_id;
+}
+
 // CInstance::MarkCollisionDirty's work: instances of objects with flag 0x8 or 0x20, or solid ones, join the dirty
 // list and (with flag 0x8) the event list.
 void Collision_MarkDirty(CInstance* instance);

@@ -82,7 +82,16 @@ CInstance* DirectSearch(CInstance* caller, int32_t target, bool notme, Collision
     return found;
 }
 
-// The per-hit step of a tree search over a target's candidates.
+// The hits a search appended to the list from `from` on, put in the order the searches report (Collision_Before).
+void OrderFound(CollisionFoundList* list, size_t from)
+{
+    if (list && list->size() - from > 1) std::sort(list->begin() + std::ptrdiff_t(from), list->end(), Collision_Before);
+}
+
+// The per-hit step of a search that may also go through the tree: the hits are reported in Collision_Before's order
+// whatever order the search meets them in, so the first hit is the earliest of them all (a candidate that could come
+// no earlier is not tested), and a list is put in that order once the search is over (OrderFound). A yes-or-no
+// question (`any`) stops at the first hit met.
 template <class Test> struct TreeVisit
 {
     CInstance* caller;
@@ -90,20 +99,37 @@ template <class Test> struct TreeVisit
     bool notme;
     CollisionFoundList* list;
     Test& test;
+    bool any = false;
     CInstance* found = nullptr;
 
     bool operator()(CInstance* i)
     {
-        if (!i->IsLive() || !MatchesTarget(i, target) || (notme && i == caller) || !test(i)) return true;
-        if (!list)
+        if (!i->IsLive() || !MatchesTarget(i, target) || (notme && i == caller)) return true;
+        if (!list && found && !Collision_Before(i, found)) return true;
+        if (!test(i)) return true;
+        if (list)
         {
-            found = i;
-            return false;
+            list->push_back(i);
+            return true;
         }
-        list->push_back(i);
-        return true;
+        found = i;
+        return !any;
     }
 };
+
+// A search that goes through the tree when the tree holds the target's instances, tested directly otherwise
+// (Collision_PrepareTreeForTarget): its direct road reports in the same order as the tree's, so which road a query
+// takes (a matter of how many instances the tree holds) never shows.
+template <class Test>
+CInstance* OrderedDirectSearch(CInstance* caller, int32_t target, bool notme, CollisionFoundList* list, Test&& test,
+                               bool any = false)
+{
+    const size_t from = list ? list->size() : 0;
+    TreeVisit<Test> visit{caller, target, notme, list, test, any};
+    ForEachCandidate(target, visit);
+    OrderFound(list, from);
+    return visit.found;
+}
 template <class V> bool LineTrampoline(CInstance* data, void* context, const RTreeRect&)
 {
     return (*static_cast<V*>(context))(data);
@@ -117,66 +143,83 @@ CInstance* TreeRectSearch(CInstance* caller, float x1, float y1, float x2, float
     if (!Collision_Tree) return nullptr;
     const float min[2] = {std::min(x1, x2), std::min(y1, y2)};
     const float max[2] = {std::max(x1, x2), std::max(y1, y2)};
+    const size_t from = list ? list->size() : 0;
     TreeVisit<Test> visit{caller, target, notme, list, test};
     Collision_Tree->SearchEach({min[0], min[1], max[0], max[1]}, visit);
+    OrderFound(list, from);
     return visit.found;
 }
 
-// The instance's place for the duration of a query: moved there now, moved back at the end of the scope, and, when
-// asked, its box put back as it was without recomputing it.
+// The instance's place for the duration of a query: its position set to (x, y) in place and, at the end of the scope,
+// its position, box and box flags put back as they were. Nothing else hears of the move: the instance joins no list
+// (neither the dirty list nor the event list, whose order is the order the collision pass examines in) and its tree
+// entry stays where it was.
 struct MovedInstance
 {
+    static constexpr uint32_t kBoxFlags = INSTANCE_FLAG_BBOX_STALE | INSTANCE_FLAG_PRECISE;
     CInstance* instance;
     float x, y;
     float box[4];
-    uint32_t staleFlag;
-    bool restoreBox = false;
+    uint32_t boxFlags;
+    bool moved = false;
 
     MovedInstance(CInstance* i, float toX, float toY)
         : instance(i), x(i->m_x), y(i->m_y), box{i->m_bboxLeft, i->m_bboxTop, i->m_bboxRight, i->m_bboxBottom},
-          staleFlag(i->m_instanceFlags & INSTANCE_FLAG_BBOX_STALE)
+          boxFlags(i->m_instanceFlags & kBoxFlags)
     {
-        i->SetPosition(toX, toY);
+        // A skeleton's bounds are posed from its position even where it stands (as a move there marks it).
+        if (toX == x && toY == y && !i->GetSkeletonInstance()) return;
+        i->m_x = toX;
+        i->m_y = toY;
+        i->m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+        moved = true;
+    }
+    // The box at the place, worked out when stale, without telling the tree.
+    void Box() const
+    {
+        if (instance->m_instanceFlags & INSTANCE_FLAG_BBOX_STALE) instance->ComputeBoundingBox(false);
     }
     ~MovedInstance()
     {
-        instance->SetPosition(x, y);
-        if (!restoreBox) return;
+        // A skeleton's collision test poses its bounds and refreshes its tree entry there: the entry follows it back.
+        const bool posed =
+            moved && instance->GetSkeletonInstance() && (instance->m_instanceFlags & INSTANCE_FLAG_IN_TREE);
+        const float there[4] = {instance->m_bboxLeft, instance->m_bboxTop, instance->m_bboxRight,
+                                instance->m_bboxBottom};
+        instance->m_x = x;
+        instance->m_y = y;
         instance->m_bboxLeft = box[0];
         instance->m_bboxTop = box[1];
         instance->m_bboxRight = box[2];
         instance->m_bboxBottom = box[3];
-        instance->m_instanceFlags = (instance->m_instanceFlags & ~INSTANCE_FLAG_BBOX_STALE) | staleFlag;
+        instance->m_instanceFlags = (instance->m_instanceFlags & ~kBoxFlags) | boxFlags;
+        if (posed) Collision_UpdateTreeEntry(instance, there);
     }
     MovedInstance(const MovedInstance&) = delete;
     MovedInstance& operator=(const MovedInstance&) = delete;
 };
 
 // Searches the tree with the instance's box at (x, y), testing each live candidate of the target (the caller and,
-// with skipId, its id skipped) against it without refreshing boxes.
-CInstance* PlaceTreeSearch(CInstance* caller, float x, float y, int32_t target, bool skipId, CollisionFoundList* list)
+// with skipId, its id skipped) against it without refreshing boxes; `any` for a yes-or-no question.
+CInstance* PlaceTreeSearch(CInstance* caller, float x, float y, int32_t target, bool skipId, CollisionFoundList* list,
+                           bool any)
 {
     Collision_UpdateDirtyInstances();
     caller->RefreshBoundingBox();
-    CInstance* found = nullptr;
-    {
-        MovedInstance moved(caller, x, y);
-        moved.restoreBox = true;
-        if (caller->m_instanceFlags & INSTANCE_FLAG_BBOX_STALE) caller->ComputeBoundingBox(false);
-        if (Collision_Tree)
-        {
-            const float min[2] = {std::min(caller->m_bboxLeft, caller->m_bboxRight),
-                                  std::min(caller->m_bboxTop, caller->m_bboxBottom)};
-            const float max[2] = {std::max(caller->m_bboxLeft, caller->m_bboxRight),
-                                  std::max(caller->m_bboxTop, caller->m_bboxBottom)};
-            auto test = [&](CInstance* i)
-            { return !(skipId && i->m_id == caller->m_id) && CInstance::Collision(i, caller, false); };
-            TreeVisit<decltype(test)> visit{caller, target, true, list, test};
-            Collision_Tree->SearchEach({min[0], min[1], max[0], max[1]}, visit);
-            found = visit.found;
-        }
-    }
-    return found;
+    if (!Collision_Tree) return nullptr;
+    MovedInstance moved(caller, x, y);
+    moved.Box();
+    const float min[2] = {std::min(caller->m_bboxLeft, caller->m_bboxRight),
+                          std::min(caller->m_bboxTop, caller->m_bboxBottom)};
+    const float max[2] = {std::max(caller->m_bboxLeft, caller->m_bboxRight),
+                          std::max(caller->m_bboxTop, caller->m_bboxBottom)};
+    auto test = [&](CInstance* i)
+    { return !(skipId && i->m_id == caller->m_id) && CInstance::Collision(i, caller, false); };
+    const size_t from = list ? list->size() : 0;
+    TreeVisit<decltype(test)> visit{caller, target, true, list, test, any};
+    Collision_Tree->SearchEach({min[0], min[1], max[0], max[1]}, visit);
+    OrderFound(list, from);
+    return visit.found;
 }
 
 // Objects whose instances never enter the tree (flag 0x10 clear): their solid instances are scanned directly by
@@ -229,7 +272,7 @@ CInstance* Collision_FindRectangle(CInstance* caller, float x1, float y1, float 
     case 1:
         return TreeRectSearch(caller, x1, y1, x2, y2, target, notme, list, test);
     case 2:
-        return DirectSearch(caller, target, notme, list, test);
+        return OrderedDirectSearch(caller, target, notme, list, test);
     default:
         return nullptr;
     }
@@ -247,15 +290,17 @@ CInstance* Collision_FindLine(CInstance* caller, float x1, float y1, float x2, f
     {
         Collision_UpdateDirtyInstances();
         if (!Collision_Tree) return nullptr;
+        const size_t from = list ? list->size() : 0;
         TreeVisit<decltype(test)> visit{caller, target, notme, list, test};
         const bool forward = x1 < x2;
         const float sx = forward ? x1 : x2, sy = forward ? y1 : y2;
         const float ex = forward ? x2 : x1, ey = forward ? y2 : y1;
         Collision_Tree->SearchLine(sx, sy, ex - sx, ey - sy, &LineTrampoline<TreeVisit<decltype(test)>>, &visit);
+        OrderFound(list, from);
         return visit.found;
     }
     case 2:
-        return DirectSearch(caller, target, notme, list, test);
+        return OrderedDirectSearch(caller, target, notme, list, test);
     default:
         return nullptr;
     }
@@ -291,7 +336,7 @@ bool Instance_PositionMeetingQuery(QoObjectBase* self, QoObjectBase* other, floa
         const bool whole = Collision_WholePixel();
         const float px = whole ? std::trunc(x) : x, py = whole ? std::trunc(y) : y;
         auto test = [&](CInstance* i) { return i->CollisionPoint(x, y, true); };
-        TreeVisit<decltype(test)> visit{nullptr, target, false, nullptr, test};
+        TreeVisit<decltype(test)> visit{nullptr, target, false, nullptr, test, true};
         Collision_Tree->SearchEach({px, py, px, py}, visit);
         return visit.found != nullptr;
     }
@@ -309,7 +354,11 @@ bool position_meeting_direct(QoObjectBase* self, QoObjectBase* other, float x, f
 
 // ---- Place tests ----
 
-CInstance* CInstance::InstancePlace(QoObjectBase* self, float x, float y, int32_t target, CollisionFoundList* list)
+namespace
+{
+
+// InstancePlace's search; `any` for a yes-or-no question.
+CInstance* Place(QoObjectBase* self, float x, float y, int32_t target, CollisionFoundList* list, bool any)
 {
     if (!Room_Current) return nullptr;
     CInstance* caller = AsInstance(self);
@@ -322,16 +371,24 @@ CInstance* CInstance::InstancePlace(QoObjectBase* self, float x, float y, int32_
     switch (Collision_PrepareTreeForTarget(target, &object))
     {
     case 1:
-        return PlaceTreeSearch(caller, x, y, target, false, list);
+        return PlaceTreeSearch(caller, x, y, target, false, list, any);
     case 2:
     {
         MovedInstance moved(caller, x, y);
-        return DirectSearch(caller, target, true, list,
-                            [&](CInstance* i) { return CInstance::Collision(i, caller, true); });
+        moved.Box();
+        return OrderedDirectSearch(
+            caller, target, true, list, [&](CInstance* i) { return CInstance::Collision(i, caller, true); }, any);
     }
     default:
         return nullptr;
     }
+}
+
+} // namespace
+
+CInstance* CInstance::InstancePlace(QoObjectBase* self, float x, float y, int32_t target, CollisionFoundList* list)
+{
+    return Place(self, x, y, target, list, false);
 }
 
 bool CInstance::PlaceMeeting(QoObjectBase* self, int32_t target, float x, float y)
@@ -341,7 +398,7 @@ bool CInstance::PlaceMeeting(QoObjectBase* self, int32_t target, float x, float 
         Error_Report("%s", kNotInstance);
         return false;
     }
-    return InstancePlace(self, x, y, target, nullptr) != nullptr;
+    return Place(self, x, y, target, nullptr, true) != nullptr;
 }
 
 bool CInstance::PlaceEmpty(QoObjectBase* self, float x, float y, int32_t target)
@@ -355,8 +412,9 @@ bool CInstance::PlaceEmpty(QoObjectBase* self, float x, float y, int32_t target)
     }
     CObject* object;
     if (Collision_PrepareTreeForTarget(target, &object) == 1)
-        return PlaceTreeSearch(caller, x, y, target, true, nullptr) == nullptr;
+        return PlaceTreeSearch(caller, x, y, target, true, nullptr, true) == nullptr;
     MovedInstance moved(caller, x, y);
+    moved.Box();
     bool hit = false;
     ForEachCandidate(target,
                      [&](CInstance* i)
@@ -373,6 +431,7 @@ bool CInstance::PlaceFree(QoObjectBase* self, float x, float y)
     if (Rollback_Mode() && caller && Room_Current)
     {
         MovedInstance moved(caller, x, y);
+        moved.Box();
         for (CInstance* i = Room_Current->activeInstances.first; i; i = i->m_pNext)
             if ((i->m_instanceFlags & INSTANCE_FLAG_SOLID) && CInstance::Collision(i, caller, true)) return false;
         return true;
@@ -383,8 +442,9 @@ bool CInstance::PlaceFree(QoObjectBase* self, float x, float y)
         return true;
     }
     Collision_UpdateDirtyInstances();
-    MovedInstance moved(caller, x, y);
     caller->RefreshBoundingBox();
+    MovedInstance moved(caller, x, y);
+    moved.Box();
     auto solidHit = [caller](CInstance* i)
     {
         return i->IsLive() && i->m_id != caller->m_id && (i->m_instanceFlags & INSTANCE_FLAG_SOLID) &&

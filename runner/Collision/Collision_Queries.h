@@ -8,7 +8,9 @@
 class CInstance;
 class QoObjectBase;
 
-// Found instances in the order found (list forms); a null list asks for the first hit only.
+// Found instances (list forms); a null list asks for the first hit only. The searches that may go through the tree
+// (rectangles, lines, place and position meetings) report in the order of the instances' ids (Collision_Before) and
+// their first hit is the earliest; the others report in the order of their candidates.
 using CollisionFoundList = std::vector<CInstance*>;
 
 // Each returns the first instance found, or null; given a list, appends every instance found and returns null.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <random>
@@ -225,7 +226,7 @@ TEST_F(CollisionTest, PreciseMultiFrameInstancesAreHeldOverForTheNextPass)
 }
 
 // Events fire pair by pair in the order the pass finds its pairs: instances from the front of the event list, each
-// one's partners in the tree's search order. A crowd of four kinds (one of them solid) moving about for many steps
+// one's partners in the order of their ids. A crowd of four kinds (one of them solid) moving about for many steps
 // must keep producing exactly the sequence of events it always produced, folded into one digest of (step, event,
 // instance, other instance) with instances named by their creation order.
 TEST_F(CollisionTest, TheOrderOfEventsAcrossMovesStaysAsItWas)
@@ -271,7 +272,81 @@ TEST_F(CollisionTest, TheOrderOfEventsAcrossMovesStaysAsItWas)
         }
     }
     EXPECT_GT(fired, 500u);
-    EXPECT_EQ(digest, 0xd709aaf7e25e0f7eull) << std::hex << digest << std::dec << " after " << fired << " events";
+    EXPECT_EQ(digest, 0x816b1b775a0b8b52ull) << std::hex << digest << std::dec << " after " << fired << " events";
+}
+
+// A look at a crowd changes nothing it does. Between the steps every instance is asked what it would meet where it
+// stands and a little aside (instance_place against each kind, the first hit and the list), as a watch of a game asks
+// of its fish. The crowd's collision events move their instances by the order they fire in (each by the count of
+// events fired before it), so a change of that order shows in where the crowd ends up. Looked at or not, the crowd
+// fires the same events in the same order and ends in the same places. Every query first refreshes the tree entries
+// of the instances moved since the pass: with the events in the order of the tree's layout, the look laid the tree
+// out otherwise and the crowd parted ways from the first look on.
+TEST_F(CollisionTest, LookingAtACrowdChangesNothingItDoes)
+{
+    const int32_t kinds[] = {BoxObject(6, 6), BoxObject(10, 10), BoxObject(16, 8),
+                             BoxObject(12, 12, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID)};
+    for (int k = 0; k < 4; ++k)
+        CollisionEvent(kinds[k], kinds[(k + 1) % 4]);
+    CollisionEvent(kinds[0], kinds[2]);
+    static int64_t s_fired;
+    Instance_RecordedEventAction() = [](CInstance* self, CInstance*, int32_t type, int32_t)
+    {
+        if (type != EVENT_COLLISION) return;
+        ++s_fired;
+        self->SetPosition(self->m_x + float(s_fired % 3) - 1.0f, self->m_y);
+    };
+    auto play = [&](bool look)
+    {
+        Collision_ResetTree();
+        s_fired = 0;
+        std::mt19937 rng(4242);
+        std::uniform_real_distribution<float> at(0.0f, 160.0f), speed(-3.0f, 3.0f);
+        std::vector<CInstance*> crowd;
+        std::map<const CInstance*, uint64_t> order;
+        for (int k = 0; k < 120; ++k)
+        {
+            const float x = std::floor(at(rng));
+            const float y = std::floor(at(rng));
+            CInstance* i = Make(kinds[k % 4], x, y);
+            const float hspeed = speed(rng);
+            i->SetHSpeed(hspeed);
+            i->SetVSpeed(speed(rng));
+            order[i] = uint64_t(k);
+            crowd.push_back(i);
+        }
+        std::vector<uint64_t> seen; // every event, then where every instance ended
+        for (int step = 0; step < 60; ++step)
+        {
+            StepCrowd(crowd, 160);
+            Instance_RecordedEvents().clear();
+            Collision_ProcessEvents();
+            for (const RecordedInstanceEvent& e : Instance_RecordedEvents())
+                seen.push_back(uint64_t(step) << 48 | uint64_t(e.subtype) << 32 | order.at(e.self) << 16 |
+                               order.at(e.other));
+            if (!look) continue;
+            for (CInstance* i : crowd)
+                for (const int32_t kind : kinds)
+                {
+                    std::vector<CInstance*> list;
+                    CInstance::InstancePlace(i, i->m_x, i->m_y, kind, nullptr);
+                    CInstance::InstancePlace(i, i->m_x + 3.0f, i->m_y - 2.0f, kind, &list);
+                }
+        }
+        for (CInstance* i : crowd)
+        {
+            uint32_t x, y;
+            std::memcpy(&x, &i->m_x, sizeof x);
+            std::memcpy(&y, &i->m_y, sizeof y);
+            seen.push_back(uint64_t(x) << 32 | y);
+        }
+        for (CInstance* i : crowd)
+            CInstance::Destroy(i);
+        return seen;
+    };
+    const std::vector<uint64_t> unseen = play(false);
+    EXPECT_GT(unseen.size(), 500u);
+    EXPECT_EQ(play(true), unseen);
 }
 
 // A pass examining a crowd (long enough that its searches go through the grid of the tree's leaves) still considers
