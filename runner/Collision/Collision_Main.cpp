@@ -421,9 +421,11 @@ void Collision_UpdateTreeEntry(CInstance* instance, const float previousBox[4])
     EnsureTree();
     float min[2], max[2];
     OrderedBox(instance, min, max);
+    // The tree's layout does not show (its hits are put in the order of the instances' ids): an entry whose new box
+    // still lies inside its leaf's rectangle is rewritten in place.
     if (flags & INSTANCE_FLAG_IN_TREE)
-        Collision_Tree->Move(OrderedRect(previousBox[0], previousBox[1], previousBox[2], previousBox[3]),
-                             {min[0], min[1], max[0], max[1]}, instance);
+        Collision_Tree->Refresh(OrderedRect(previousBox[0], previousBox[1], previousBox[2], previousBox[3]),
+                                {min[0], min[1], max[0], max[1]}, instance);
     else
         Collision_Tree->Insert(min, max, instance);
     instance->m_instanceFlags |= INSTANCE_FLAG_IN_TREE;

@@ -825,6 +825,28 @@ void RTree::Move(const RTreeRect& from, const RTreeRect& to, CInstance* data)
     }
 }
 
+bool RTree::Refresh(const RTreeRect& from, const RTreeRect& to, CInstance* data)
+{
+    if (m_leafSlot)
+    {
+        const RTreeLeafRef& ref = *m_leafSlot(data);
+        RTreeNode* leaf = ref.tree == m_serial ? ref.leaf : nullptr;
+        // A NaN side makes the comparisons false: such a rectangle takes Move's road.
+        const RTreeRect* cover = leaf && leaf->parent ? &leaf->parent->entries[leaf->slot].rect : nullptr;
+        if (leaf && (!cover || (cover->minX <= to.minX && cover->minY <= to.minY && cover->maxX >= to.maxX &&
+                                cover->maxY >= to.maxY)))
+            for (int32_t i = 0; i < leaf->count; ++i)
+                if (leaf->entries[i].data == data)
+                {
+                    NoteLeafSides(to);
+                    leaf->entries[i].rect = to;
+                    return true;
+                }
+    }
+    Move(from, to, data);
+    return false;
+}
+
 bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, RTreeNode* node, RTreeReinsert* cut)
 {
     if (node->level == 0)

@@ -83,6 +83,13 @@ class RTree
     // tracks its leaves, an entry whose insertion would choose the leaf it was just taken from at every level only has
     // each level's choice checked instead of made, and goes straight back into that leaf.
     void Move(const RTreeRect& from, const RTreeRect& to, CInstance* data);
+    // Refreshes the data's entry as Move does, except where its leaf is named (TrackLeaves) and `to` lies inside the
+    // leaf's rectangle in its parent (or the leaf is the root): there the entry's rectangle is rewritten in its place,
+    // and nothing else changes (true). The rectangles above may then hold more than their children need, as they may
+    // after a removal: a search finds exactly what it found, but the tree is laid out otherwise than by Move, so this
+    // is for a tree whose users do not depend on the order of its hits (the collision tree's are put in the order of
+    // the instances' ids).
+    bool Refresh(const RTreeRect& from, const RTreeRect& to, CInstance* data);
     // Where the data keeps the leaf that holds its entry (see TrackLeaves).
     using LeafSlot = RTreeLeafRef* (*)(CInstance* data);
     // From now on every leaf entry's data is told its leaf through the slot whenever the entry is placed in a node,
@@ -133,9 +140,9 @@ class RTree
     RTreeNode* m_root = nullptr;
     LeafSlot m_leafSlot = nullptr;
     uint32_t m_serial = 0; // this tree's own among all trees made
-    // While no leaf entry ever had a NaN or negative zero side, every internal entry's rectangle is exactly (bit for
-    // bit) the cover of its child, whichever order the covers were combined in: a removal may then stop refreshing
-    // covers at the first one that stays as it was.
+    // While no leaf entry ever had a NaN or negative zero side, every internal entry's rectangle is the cover of its
+    // child bit for bit whichever order the covers were combined in, or (after Refresh) holds it: a removal may then
+    // stop refreshing covers at the first one that stays as it was, since every one above holds its child already.
     bool m_exactCovers = true;
 };
 

@@ -586,6 +586,60 @@ TEST(RTree, ATrackedTreeStaysTheSearchedTreeBitForBit)
     }
 }
 
+// A refreshed entry is found where it is now: in a tree that tracks its leaves, entries moved by a pixel or two (most
+// of them rewritten in place, their leaf's rectangle holding them still) and now and then far off (taken out and put
+// back through the root), among inserts and removals. After every step each rectangle above holds its child's
+// entries, every node keeps its fill, and a search finds what a scan of the rectangles finds.
+TEST(RTree, ARefreshedEntryIsFoundWhereItIsNow)
+{
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> coord(0, 120), size(0, 9), pct(0, 99);
+    auto randomRect = [&]
+    {
+        const float x = float(coord(rng)), y = float(coord(rng));
+        return RTreeRect{x, y, x + float(size(rng)), y + float(size(rng))};
+    };
+    std::fill(g_leaves.begin(), g_leaves.end(), RTreeLeafRef{});
+    RTree tree(16);
+    tree.TrackLeaves(LeafOf);
+    std::map<CInstance*, RTreeRect> model;
+    uintptr_t next = 1;
+    int32_t inPlace = 0, moved = 0;
+    for (int step = 0; step < 6000; ++step)
+    {
+        const int o = pct(rng);
+        if (o < 10 || model.size() < 8)
+            Insert(tree, model, Id(next++), randomRect());
+        else if (o < 15)
+        {
+            auto it = model.begin();
+            std::advance(it, std::uniform_int_distribution<size_t>(0, model.size() - 1)(rng));
+            ASSERT_FALSE(tree.Remove(it->second, it->first));
+            model.erase(it);
+        }
+        else
+        {
+            auto it = model.begin();
+            std::advance(it, std::uniform_int_distribution<size_t>(0, model.size() - 1)(rng));
+            const RTreeRect from = it->second;
+            const float dx = o < 95 ? float(pct(rng) % 5 - 2) : float(coord(rng) - 60);
+            const float dy = o < 95 ? float(pct(rng) % 5 - 2) : float(coord(rng) - 60);
+            const RTreeRect to{from.minX + dx, from.minY + dy, from.maxX + dx, from.maxY + dy};
+            ++(tree.Refresh(from, to, it->first) ? inPlace : moved);
+            it->second = to;
+        }
+        CheckTree(tree, model);
+        if (HasFatalFailure()) return;
+        for (int q = 0; q < 3; ++q)
+        {
+            const RTreeRect query = randomRect();
+            ASSERT_EQ(Search(tree, query), BruteForce(model, query)) << "step " << step;
+        }
+    }
+    EXPECT_GT(inPlace, 1000);
+    EXPECT_GT(moved, 500);
+}
+
 // A moved entry whose new rectangle has a NaN side: every enlargement is NaN, so the insertion keeps the first entry at
 // every level whatever the path the entry came from; the moved entry must land where that insertion puts it. Each
 // side in turn, for every entry of a two-level tree.
