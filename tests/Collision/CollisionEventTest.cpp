@@ -231,27 +231,11 @@ TEST_F(CollisionTest, PreciseMultiFrameInstancesAreHeldOverForTheNextPass)
 // instance, other instance) with instances named by their creation order.
 TEST_F(CollisionTest, TheOrderOfEventsAcrossMovesStaysAsItWas)
 {
-    const int32_t kinds[] = {BoxObject(6, 6), BoxObject(10, 10), BoxObject(16, 8),
-                             BoxObject(12, 12, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID)};
-    for (int k = 0; k < 4; ++k)
-        CollisionEvent(kinds[k], kinds[(k + 1) % 4]);
-    CollisionEvent(kinds[0], kinds[2]);
-    std::mt19937 rng(4242);
-    std::uniform_real_distribution<float> at(0.0f, 160.0f), speed(-3.0f, 3.0f);
-    std::vector<CInstance*> crowd;
-    std::map<const CInstance*, uint64_t> order;
-    for (int k = 0; k < 120; ++k)
-    {
-        // One draw per statement: the order of a call's arguments differs between compilers.
-        const float x = std::floor(at(rng));
-        const float y = std::floor(at(rng));
-        CInstance* i = Make(kinds[k % 4], x, y);
-        const float hspeed = speed(rng);
-        i->SetHSpeed(hspeed);
-        i->SetVSpeed(speed(rng));
-        order[i] = uint64_t(k);
-        crowd.push_back(i);
-    }
+    Crowd c;
+    MakeCrowdKinds(c);
+    ScatterCrowd(c);
+    const std::vector<CInstance*>& crowd = c.instances;
+    const std::map<const CInstance*, uint64_t>& order = c.order;
     uint64_t digest = 1469598103934665603ull;
     auto fold = [&](uint64_t v)
     {
@@ -284,11 +268,8 @@ TEST_F(CollisionTest, TheOrderOfEventsAcrossMovesStaysAsItWas)
 // out otherwise and the crowd parted ways from the first look on.
 TEST_F(CollisionTest, LookingAtACrowdChangesNothingItDoes)
 {
-    const int32_t kinds[] = {BoxObject(6, 6), BoxObject(10, 10), BoxObject(16, 8),
-                             BoxObject(12, 12, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID)};
-    for (int k = 0; k < 4; ++k)
-        CollisionEvent(kinds[k], kinds[(k + 1) % 4]);
-    CollisionEvent(kinds[0], kinds[2]);
+    Crowd c;
+    MakeCrowdKinds(c);
     static int64_t s_fired;
     Instance_RecordedEventAction() = [](CInstance* self, CInstance*, int32_t type, int32_t)
     {
@@ -300,21 +281,9 @@ TEST_F(CollisionTest, LookingAtACrowdChangesNothingItDoes)
     {
         Collision_ResetTree();
         s_fired = 0;
-        std::mt19937 rng(4242);
-        std::uniform_real_distribution<float> at(0.0f, 160.0f), speed(-3.0f, 3.0f);
-        std::vector<CInstance*> crowd;
-        std::map<const CInstance*, uint64_t> order;
-        for (int k = 0; k < 120; ++k)
-        {
-            const float x = std::floor(at(rng));
-            const float y = std::floor(at(rng));
-            CInstance* i = Make(kinds[k % 4], x, y);
-            const float hspeed = speed(rng);
-            i->SetHSpeed(hspeed);
-            i->SetVSpeed(speed(rng));
-            order[i] = uint64_t(k);
-            crowd.push_back(i);
-        }
+        ScatterCrowd(c);
+        const std::vector<CInstance*>& crowd = c.instances;
+        const std::map<const CInstance*, uint64_t>& order = c.order;
         std::vector<uint64_t> seen; // every event, then where every instance ended
         for (int step = 0; step < 60; ++step)
         {
@@ -326,7 +295,7 @@ TEST_F(CollisionTest, LookingAtACrowdChangesNothingItDoes)
                                order.at(e.other));
             if (!look) continue;
             for (CInstance* i : crowd)
-                for (const int32_t kind : kinds)
+                for (const int32_t kind : c.kinds)
                 {
                     std::vector<CInstance*> list;
                     CInstance::InstancePlace(i, i->m_x, i->m_y, kind, nullptr);

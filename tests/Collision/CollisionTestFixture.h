@@ -5,6 +5,11 @@
 #include "Collision/Collision_Main.h"
 #include "World/InstanceTestFixture.h"
 
+#include <cmath>
+#include <map>
+#include <random>
+#include <vector>
+
 class CollisionTest : public InstanceTest
 {
   protected:
@@ -33,6 +38,46 @@ class CollisionTest : public InstanceTest
         RecordEvent(from, EVENT_COLLISION, with);
         Object_Get(from)->flags |= OBJECT_FLAG_COLLISION;
         Object_Get(with)->flags |= OBJECT_FLAG_COLLISION;
+    }
+
+    // A crowd: four kinds of box (the last solid), each with a collision event for the next and the first one for the
+    // third too, and 120 instances of them in turn, scattered over a square of side 160 and moving at up to 3 a step
+    // either way; the same crowd every time, each instance named by the order it was made in.
+    struct Crowd
+    {
+        int32_t kinds[4];
+        std::vector<CInstance*> instances;
+        std::map<const CInstance*, uint64_t> order;
+    };
+    void MakeCrowdKinds(Crowd& crowd)
+    {
+        const int32_t kinds[] = {BoxObject(6, 6), BoxObject(10, 10), BoxObject(16, 8),
+                                 BoxObject(12, 12, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID)};
+        for (int k = 0; k < 4; ++k)
+        {
+            crowd.kinds[k] = kinds[k];
+            CollisionEvent(kinds[k], kinds[(k + 1) % 4]);
+        }
+        CollisionEvent(kinds[0], kinds[2]);
+    }
+    void ScatterCrowd(Crowd& crowd)
+    {
+        crowd.instances.clear();
+        crowd.order.clear();
+        std::mt19937 rng(4242);
+        std::uniform_real_distribution<float> at(0.0f, 160.0f), speed(-3.0f, 3.0f);
+        for (int k = 0; k < 120; ++k)
+        {
+            // One draw per statement: the order of a call's arguments differs between compilers.
+            const float x = std::floor(at(rng));
+            const float y = std::floor(at(rng));
+            CInstance* i = Make(crowd.kinds[k % 4], x, y);
+            const float hspeed = speed(rng);
+            i->SetHSpeed(hspeed);
+            i->SetVSpeed(speed(rng));
+            crowd.order[i] = uint64_t(k);
+            crowd.instances.push_back(i);
+        }
     }
 
     int32_t m_nextSprite = 0;
