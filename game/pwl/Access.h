@@ -10,6 +10,7 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <utility>
 
 namespace pwl
 {
@@ -96,6 +97,24 @@ inline void WriteNested(const RValue& reference, const IndexPath& path, QoObject
         }
         at = element;
     }
+}
+
+// The member record of `id` in the object's first member block at the place a handle last found it, or else at the
+// place it found it before, which then becomes the last: code that reaches objects of two layouts in turn (two kinds
+// of fish, a fish and the lure) finds the member in both without a search. Null when it is at neither.
+inline RValue* AtRememberedPlace(const QoObjectBase* object, int32_t id, int32_t* place)
+{
+    if (RValue* own = object->MemberAtPlace(id, place[0])) return own;
+    RValue* own = object->MemberAtPlace(id, place[1]);
+    if (own) std::swap(place[0], place[1]);
+    return own;
+}
+// The place a search found the member at becomes the last, the last the one before.
+inline void FoundAtPlace(int32_t* place, int32_t found)
+{
+    if (found == place[0]) return;
+    place[1] = place[0];
+    place[0] = found;
 }
 
 // A read that threw: what it left is released, the exception kept, undefined given.
@@ -216,7 +235,7 @@ class Member : public Access<Member>
             if (id < InstanceBuiltinCount)
                 if (double field; Variable_ReadInstanceBuiltinField(object, id, field))
                     return {std::bit_cast<int64_t>(field), 0, KindWord(ValueKind::Real)};
-            if (const RValue* own = object->MemberAtPlace(id, *v.place()); own && PlainKind(own->kind))
+            if (const RValue* own = detail::AtRememberedPlace(object, id, v.place()); own && PlainKind(own->kind))
                 return detail::BitsOf(*own);
         }
         return GetSlow(object, id, v.entry(), v.place());
@@ -250,16 +269,16 @@ class Member : public Access<Member>
     // leads there through the object's layout, and the place is remembered for the next read. Null for everything
     // else, which takes the general road. An instance's blocks never hold a built-in's id (its reads and writes go to
     // the built-in), and no object of this runtime has a fixed variable array: the id check covers both.
-    static RValue* Plain(QoObjectBase* object, int32_t id, int32_t entry, int32_t& place)
+    static RValue* Plain(QoObjectBase* object, int32_t id, int32_t entry, int32_t* place)
     {
         if (!object) [[unlikely]]
             return nullptr;
-        RValue* own = object->MemberAtPlace(id, place);
+        RValue* own = detail::AtRememberedPlace(object, id, place);
         if (!own) [[unlikely]]
         {
             own = object->PlacedMember(id, entry);
             if (!own) return nullptr;
-            place = object->FirstBlockPlaceOf(own);
+            detail::FoundAtPlace(place, object->FirstBlockPlaceOf(own));
         }
         return own;
     }
@@ -283,7 +302,7 @@ class Member : public Access<Member>
                 if (Variable_GetInstanceBuiltin(object, id, &out)) return detail::BitsOf(out);
                 out.Free();
             }
-            if (const RValue* own = Plain(object, id, *entry, *place); own && PlainKind(own->kind))
+            if (const RValue* own = Plain(object, id, *entry, place); own && PlainKind(own->kind))
                 return detail::BitsOf(*own);
             if (Variable_GetRemembered(object, id, *entry, &out)) return detail::BitsOf(out);
             Variable_GetOnObject(object, id, ARRAY_INDEX_NONE, &out, false, false);
@@ -307,7 +326,7 @@ class Member : public Access<Member>
                 return;
             }
             if (!value.HoldsReference() && !g_ManagedObjectGuard.active)
-                if (RValue* own = Plain(object, id, *entry, *place); own && PlainKind(own->kind))
+                if (RValue* own = Plain(object, id, *entry, place); own && PlainKind(own->kind))
                 {
                     *own = value;
                     return;
@@ -483,7 +502,7 @@ class TargetSlot : public Access<TargetSlot>
         if (!m_remembered || m_id < InstanceBuiltinCount) return nullptr;
         CInstance* first = Instance_RememberedFirst(*m_remembered, m_target);
         if (!first || first->m_yyvars) return nullptr;
-        const RValue* own = first->MemberAtPlace(m_id, *m_place);
+        const RValue* own = detail::AtRememberedPlace(first, m_id, m_place);
         if (!own)
         {
             own = first->PlacedMember(m_id, *m_entry);
@@ -495,7 +514,7 @@ class TargetSlot : public Access<TargetSlot>
                 own = first->PlacedMember(m_id, entry);
                 if (!own) return nullptr;
             }
-            *m_place = first->FirstBlockPlaceOf(own);
+            detail::FoundAtPlace(m_place, first->FirstBlockPlaceOf(own));
         }
         return own->Is(ValueKind::Unset) || own->HoldsReference() ? nullptr : own;
     }

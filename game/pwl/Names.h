@@ -24,8 +24,9 @@ class Var
     const char* name() const { return m_ref.name; }
     // Where the member sat in the last instance read or written through this handle (see Variable_GetRemembered).
     int32_t* entry() const { return &m_entry; }
-    // Where in an instance's or struct's first member block the member was last found (QoObjectBase::MemberAtPlace).
-    int32_t* place() const { return &m_place; }
+    // Where in an instance's or struct's first member block the member was last found (QoObjectBase::MemberAtPlace),
+    // and after it where it was found before (detail::AtRememberedPlace).
+    int32_t* place() const { return m_place; }
 
   protected:
     Var(const char* name, bool global)
@@ -38,7 +39,7 @@ class Var
   private:
     VariableReference m_ref;
     mutable int32_t m_entry = -1;
-    mutable int32_t m_place = -1;
+    mutable int32_t m_place[2] = {-1, -1};
 };
 
 // A function name: a built-in, a script or an extension function, whichever the name resolves to at load (scripts

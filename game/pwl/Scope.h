@@ -383,10 +383,11 @@ inline With with(const Instance& instance, Here here = Here::current())
     return With(instance.value());
 }
 
-// What `with (target)` would run its body on, when the target is an object whose instances are known without a walk
-// (Instance_KnownOfObject): `count` 1 with the instance, 0 for none; -1 for every other target, which then goes through
-// `with`. For code whose body only reads the instance it names (`for (Instance& it : with(target)) return it[v];`):
-// the reads are those of the body, on the same instance, without the statement's lists.
+// What `with (target)` would run its body on, when the target is an instance id (the instance when it is live) or an
+// object whose instances are known without a walk (Instance_KnownOfObject): `count` 1 with the instance, 0 for none;
+// -1 for every other target, which then goes through `with`. For code whose body only reads the instance it names
+// (`for (Instance& it : with(target)) return it[v];`): the reads are those of the body, on the same instance, without
+// the statement's lists.
 struct Known
 {
     int count = -1;
@@ -395,10 +396,17 @@ struct Known
 inline Known known(const Value& target, Here here = Here::current())
 {
     const RValue& t = target.raw();
-    if (!t.Is(ValueKind::Real) || !(t.val >= 0 && t.val < TARGET_INSTANCE_ID_BASE)) return {};
+    if (!t.Is(ValueKind::Real) || !(t.val >= 0 && t.val < 2147483647.0)) return {};
     detail::RecordLine(here);
+    const int32_t n = t.ToInt32();
+    if (n >= TARGET_INSTANCE_ID_BASE)
+    {
+        CInstance* instance = Instance_Find(n);
+        if (!instance || !instance->IsLive()) return {0, Instance{}};
+        return {1, Instance{instance}};
+    }
     CInstance* alone = nullptr;
-    const int count = Instance_KnownOfObject(t.ToInt32(), alone);
+    const int count = Instance_KnownOfObject(n, alone);
     return {count, Instance{alone}};
 }
 inline Known known(const Object& object, Here here = Here::current())

@@ -96,7 +96,7 @@ inline std::exception_ptr& PendingException()
     t_pending = false;
     std::rethrow_exception(e);
 }
-inline void CheckPending()
+[[gnu::always_inline]] inline void CheckPending()
 {
     if (t_pending) [[unlikely]]
         ThrowPending();
@@ -279,7 +279,7 @@ class Value : public Callable<Value>
     bool is(ValueKind kind) const { return m_v.Is(kind); }
     bool undefined() const { return m_v.Is(ValueKind::Undefined) || m_v.Is(ValueKind::Unset); }
     // The engine's truth test (a number above 0.5).
-    explicit operator bool() const
+    [[gnu::always_inline]] explicit operator bool() const
     {
         // A number or a boolean (whose payload is 0 or 1) is true above 0.5.
         if (m_v.Is(ValueKind::Real) || m_v.Is(ValueKind::Bool)) [[likely]]
@@ -362,7 +362,7 @@ class Value : public Callable<Value>
 
   private:
     // What the record holds is released (the record's contents stay for the caller to overwrite).
-    static void Release(const RValue& v)
+    [[gnu::always_inline]] static void Release(const RValue& v)
     {
         if (RValue::ContentsNeedRelease(v.kind)) [[unlikely]]
             RValue::ReleaseContents(v.kind, v.flags, v.ptr);

@@ -683,11 +683,11 @@ const NumberGetter<uint32_t> kUint32Getter{[](double d)
 const NumberGetter<int64_t> kInt64Getter{[](double d) { return Real_TruncateToInt64(d); }, "Number", true, false};
 } // namespace
 
-float QoGetFloat(RValue* args, int n)
+float QoGetFloatConverted(RValue* args, int n)
 {
     return GetNumber(args, n, kFloatGetter);
 }
-double QoGetReal(RValue* args, int n)
+double QoGetRealConverted(RValue* args, int n)
 {
     return GetNumber(args, n, kRealGetter);
 }

@@ -46,8 +46,19 @@ void VisitedSet_Remove(int position, const void* pointer);
 // Argument getters: args is the contiguous argument array, n the zero-based index. A wrong kind reports
 // "<built-in> argument <n+1> incorrect type (<kind>) expecting ..." and gives the stated fallback.
 bool QoGetBool(RValue* args, int n);
-float QoGetFloat(RValue* args, int n);
-double QoGetReal(RValue* args, int n);
+// QoGetFloat and QoGetReal read a number where they are called; every other kind converts (or reports) in the call.
+float QoGetFloatConverted(RValue* args, int n);
+double QoGetRealConverted(RValue* args, int n);
+inline float QoGetFloat(RValue* args, int n)
+{
+    const RValue& v = args[n];
+    return v.Is(ValueKind::Real) ? static_cast<float>(v.val) : QoGetFloatConverted(args, n);
+}
+inline double QoGetReal(RValue* args, int n)
+{
+    const RValue& v = args[n];
+    return v.Is(ValueKind::Real) ? v.val : QoGetRealConverted(args, n);
+}
 int32_t QoGetInt32(RValue* args, int n);
 uint32_t QoGetUint32(RValue* args, int n);
 int64_t QoGetInt64(RValue* args, int n);

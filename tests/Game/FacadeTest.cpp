@@ -915,6 +915,46 @@ TEST_F(FacadeTest, ObjectReadsAndWithFollowTheObjectsInstancesThroughEveryChange
     check("a third waiting to join the lists", {b, c}, 2);
 }
 
+// An instance id is known without `with`'s lists: what `known` answers for it is what `with` over the id visits, the
+// instance while it is live, none once it is deactivated or destroyed, none for an id that no instance has.
+TEST_F(FacadeTest, AnInstanceIdIsKnownAsWithVisitsIt)
+{
+    CInstance* a = m_world.Create(Shark);
+    const auto check = [](const char* what, const RValue& target)
+    {
+        SCOPED_TRACE(what);
+        std::vector<CInstance*> seen;
+        QoObjectBase* self = nullptr;
+        QoObjectBase* other = nullptr;
+        WithIterator it;
+        if (VM_WithBegin(&it, &self, &other, &target) > 0)
+        {
+            do
+            {
+                seen.push_back(static_cast<CInstance*>(self));
+            } while (VM_WithNext(&it, &self));
+        }
+        VM_WithEnd(&it, &self, &other);
+        const pwl::Known known = pwl::known(pwl::Value(target));
+        ASSERT_GE(known.count, 0) << "an instance id is known";
+        EXPECT_EQ(seen.size(), size_t(known.count));
+        if (known.count)
+        {
+            EXPECT_EQ(seen[0], known.instance.object);
+        }
+    };
+    const RValue id(double(a->m_id));
+    check("live", id);
+    a->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
+    check("deactivated", id);
+    a->m_instanceFlags &= ~INSTANCE_FLAG_DEACTIVATED;
+    a->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+    check("destroyed", id);
+    a->m_instanceFlags &= ~INSTANCE_FLAG_DESTROYED;
+    check("live again", id);
+    check("no such instance", RValue(double(a->m_id + 1000)));
+}
+
 // What a Create event makes waits in the pool; the first use of each member through a handle outside Create gives it
 // the family's next entry, its value as it was (a text and an array included), so the entries follow the order of
 // use, not of Create. Instances made later take those entries straight from Create, and a member nothing has used
