@@ -2,9 +2,9 @@
 // watches and the play-backs run it (its window offscreen, every instance kept active, the draw events on, the
 // calendar running with the frames), on the device each of them draws to: the driver's null device, and OpenGL
 // drawing only the frames whose pictures are read. After a minute of warm-up the memory is measured over a first
-// half minute and then over a minute and a half; a run that keeps anything for each frame it draws (a device's record of its
-// calls, a queue of frames nobody shows) grows through the second stretch as it did through the first, a flat one
-// stays where the first stretch left it.
+// half minute and then over a minute and a half; a run that keeps anything for each frame it draws (a device's record
+// of its calls, a queue of frames nobody shows) grows through the second stretch as it did through the first, a flat
+// one stays where the first stretch left it.
 #include "Road/RealGame.h"
 
 #include "Platform/MemoryManager.h"
