@@ -11,8 +11,8 @@ namespace game::save
 namespace
 {
 using fish::Keeper;
-pwl::Object Icons{"Icons", 318}, RodData{"RodData", 270}, LureData{"LureData", 271}, ToolData{"ToolData", 273},
-    QuestEngine{"QuestEngine", 542}, Quest{"Quest", 544};
+pwl::Object Icons{"Icons", 318}, Wallet{"Wallet", 348}, RodData{"RodData", 270}, LureData{"LureData", 271},
+    ToolData{"ToolData", 273}, QuestEngine{"QuestEngine", 542}, Quest{"Quest", 544};
 pwl::Var unlocked{"unlocked"}, nItems{"nItems"}, boat_index{"boat_index"},
     quests_accepted_today{"quests_accepted_today"}, complete{"complete"}, type{"type"}, index{"index"},
     progress{"progress"}, TRUE_MAX_QUESTS{"TRUE_MAX_QUESTS"}, qc{"qc"}, name{"name"}, count{"count"}, life{"life"},
@@ -124,6 +124,9 @@ void LoadUnlocks(pwl::Instance& manager)
     const bool present = SectionExists("Unlocks");
     for (pwl::Instance& icon : pwl::with(Icons))
     {
+        // The wallet is unlocked by the first sale after each start: its shown amount starts at $0 and rolls up to
+        // the balance in the first frames, which a wallet shown from the load would show as money coming in.
+        if (icon[fish::object_index] == Wallet.index()) continue;
         const pwl::Value v = ReadNumber("Unlocks", fish::object_get_name(icon[fish::object_index]), -1);
         if (v != -1) icon[unlocked] = v;
     }
