@@ -698,9 +698,9 @@ class Newcomer : public Run
     }
 
     // A quest for a fish bigger than the one on the hook: a cheap catch stays on the hook as bait for the next cast.
-    // The bait is lost whether or not the quest's fish takes it, so a player gambles only a catch worth less than half
-    // of what the quest's fish brings, its price and the quest's reward, and sells a dearer one (a Roundfin is worth
-    // nearly a Mustardfish; a Gallina is gambled for a quest that pays $1,500 for three).
+    // The bait is lost whether or not the quest's fish takes it, so a player gambles a catch worth less than what the
+    // quest's fish brings, its price and the quest's reward, and sells a dearer one (a Cuddlefish, a Swooper or a
+    // Roundfin goes out for the first quest's Mustardfish, a Gallina only for a quest that pays $1,000 or more).
     bool KeepAsBait()
     {
         CInstance* quest = Running();
@@ -713,7 +713,7 @@ class Newcomer : public Run
         CInstance* hooked = Number("Lure", "fish") > 0 ? Instance_Find(int32_t(Number("Lure", "fish"))) : nullptr;
         return kind && hooked && Number(kind, "size") > Number("Lure", "hookedFishSize") &&
                Number("Lure", "hookedFishSize") > 0 &&
-               2 * Number(hooked, "BASE_VALUE") < Number(kind, "BASE_VALUE") + std::max(0.0, Number(quest, "value"));
+               Number(hooked, "BASE_VALUE") < Number(kind, "BASE_VALUE") + std::max(0.0, Number(quest, "value"));
     }
     static const RodHand& Hand() { return kHands[std::min(Rod(), kRodsInReach - 1)]; }
     // The releases of the rod in hand that reach a fish's waters.
@@ -802,6 +802,7 @@ class Newcomer : public Run
             p.first += m_catches.size() > caught ? m_hookedValue : 0;
             ++p.second;
         };
+        const std::string bait = Number("Lure", "hookedFishSize") > 0 ? m_hookedName : std::string("-");
         Press();
         // The first cast of a kind the person watches the rod and lets go at the moment; after that the hand holds
         // about as long as it learnt, a little early or late each time (held past the forward swing, nothing is
@@ -865,9 +866,10 @@ class Newcomer : public Run
         // The longest casts made for a distance or a depth quest.
         if (Running("DistQuest") || Running("DepthQuest")) ++m_farTries[{FarQuest(), Rod()}];
         if (kTrace)
-            std::printf("    %.2f cast rod %g release %g (angle %.0f, speed %.1f): landed x %.0f, at %.0f %.0f: %s\n",
-                        m_played / double(kMinute), rod, release, angle, hspeed, landX, restX, restY,
-                        double(m_bites.size()) > bites ? m_bites.back().species.c_str() : "-");
+            std::printf(
+                "    %.2f cast rod %g release %g (angle %.0f, speed %.1f), bait %s: landed x %.0f, at %.0f %.0f: %s\n",
+                m_played / double(kMinute), rod, release, angle, hspeed, bait.c_str(), landX, restX, restY,
+                double(m_bites.size()) > bites ? m_bites.back().species.c_str() : "-");
         paid();
         SellWhatHangsAtTheRod(true);
     }
@@ -1177,11 +1179,15 @@ class Newcomer : public Run
     // The first ten minutes' floor: the catches, the level and the money made from sales.
     static constexpr int32_t kTenMinuteCatches = 14, kTenMinuteLevel = 3;
     static constexpr double kTenMinuteSales = 3000;
-    // The casts in a row a newcomer sends a small catch out as bait before selling the next.
-    static constexpr int32_t kBaitCasts = 2;
+    // The casts in a row a newcomer sends a small catch out as bait before selling the next: the quest's hint says to
+    // throw a small fish back, and a person keeps at it. A person's first hour met its first two catch quests (a
+    // Mustardfish, three Cuddlefish) before minute 30 and came to level 5 at minute 14.1 and 6 at 23.6; a newcomer
+    // that gave up after two bait casts and sold four catches before the next met the first at minute 46 or not within
+    // the hour, and came to level 5 at 19 and 6 at 30.
+    static constexpr int32_t kBaitCasts = 6;
     int32_t m_baitCasts = 0;
     // The catches sold after a run of bait casts before the next is kept as bait.
-    static constexpr int32_t kBaitRest = 4;
+    static constexpr int32_t kBaitRest = 1;
     int32_t m_baitRest = 0;
     std::set<std::pair<int32_t, int32_t>> m_seenEntries; // the catalogue entries seen so far (the trace)
     double m_baitSize = 0;
@@ -1235,7 +1241,7 @@ class Newcomer : public Run
         EXPECT_LT(LongestWithoutABite(), 5 * kMinute) << "a bite within five minutes, all along";
         EXPECT_GE(m_species.size(), 3u) << "three species caught";
         // What the first ten minutes give a player, with a margin that a fault a player would notice breaks (the
-        // clean starts land 20 to 22 fish in 22 to 24 presses, reach level 4 and sell for $5,600 to $6,400, as the
+        // clean starts land 19 to 22 fish in 24 presses, reach level 4 and sell for $5,450 to $7,500, as the
         // person's first ten minutes did; a basic rod whose casts land short, or water that holds fewer fish, gives a
         // fraction of that).
         if (m_at.count(10))
