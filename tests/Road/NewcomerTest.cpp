@@ -727,6 +727,8 @@ class Newcomer : public Run
         }
         return releases;
     }
+    // The size of the bait a bare hook is: the small fish take it.
+    static constexpr double kBareHook = 1;
     // The size of the running quest's fish (0 without one).
     static double QuestFishSize()
     {
@@ -759,10 +761,10 @@ class Newcomer : public Run
         // A quest's fish beyond the rod's reach waits for the next rod: until then the newcomer fishes as before.
         if (const Haunt* h = QuestWater(); h && !Releases(*h).empty())
         {
-            // A small fish of a catch quest bites as the newcomer always fishes, all its rod's waters in turn; a bigger
-            // one steals a bare hook, so the newcomer first fishes for bait (a cheap small catch stays on the hook),
-            // then casts it out where the quest's fish lives.
-            if (Number("Lure", "hookedFishSize") > 0)
+            // A small fish of a catch quest takes a bare hook: the person fishes the water where the README says it
+            // lives (its releases in turn), not where its casts paid best. A bigger one steals a bare hook, so the
+            // newcomer first fishes for bait (a cheap small catch stays on the hook), then casts it out there.
+            if (Number("Lure", "hookedFishSize") > 0 || QuestFishSize() <= kBareHook)
             {
                 const std::vector<double> releases = Releases(*h);
                 return releases[size_t(k) % releases.size()];
