@@ -14,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -68,11 +70,12 @@ struct World
         Object_Shutdown();
         GC_ReleaseAllObjects();
     }
-    // n instances scattered over the room, mixed kinds, each moving at 1..4 pixels a step in its own direction.
-    void Populate(int32_t n, bool moving)
+    // n instances scattered over a square of the room of that side, mixed kinds, each moving at 1..4 pixels a step in
+    // its own direction.
+    void Populate(int32_t n, bool moving, float side = kRoomSide)
     {
         std::mt19937 random(1234);
-        std::uniform_real_distribution<float> at(0.0f, kRoomSide);
+        std::uniform_real_distribution<float> at(0.0f, side);
         for (int32_t k = 0; k < n; ++k)
         {
             CInstance* i = room->CreateInstanceAtDepth(at(random), at(random), 0, objects[k % kKinds]);
@@ -93,16 +96,24 @@ struct World
     }
 };
 
+// The side of the square that holds n instances as densely as 5,000 fill the room.
+float SpreadSide(int32_t n)
+{
+    return kRoomSide * std::sqrt(float(n) / 5000.0f);
+}
+
 // The motion phase moves every instance (not timed), then the pass is timed: the tree refreshed for every moved
 // instance, the overlapping pairs found and their events performed. range(1) instances of the first kind are parked
-// far off, as a game parks instances it keeps out of play.
+// far off, as a game parks instances it keeps out of play. The crowd fills the whole room (spread 0), so that four
+// times the movers meet about sixteen times the pairs, or (spread 1) a square as dense as 5,000 in the room, so that
+// the pairs grow as the movers do and the pass's cost a mover shows.
 void BM_CollisionEventPass(benchmark::State& state)
 {
     const int32_t n = int32_t(state.range(0));
     World world;
     for (int32_t k = 0; k < state.range(1); ++k)
         world.room->CreateInstanceAtDepth(-1e8f, -1e8f + float(k) * 100.0f, 0, world.objects[0]);
-    world.Populate(n, true);
+    world.Populate(n, true, state.range(2) ? SpreadSide(n) : kRoomSide);
     int64_t step = 0;
     for (auto _ : state)
     {
@@ -115,19 +126,28 @@ void BM_CollisionEventPass(benchmark::State& state)
     state.counters["steps_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CollisionEventPass)
-    ->ArgNames({"movers", "parked"})
-    ->Args({1000, 0})
-    ->Args({5000, 0})
-    ->Args({5000, 1})
-    ->Args({20000, 0})
+    ->ArgNames({"movers", "parked", "spread"})
+    ->Args({1000, 0, 0})
+    ->Args({5000, 0, 0})
+    ->Args({5000, 1, 0})
+    ->Args({20000, 0, 0})
+    ->Args({1000, 0, 1})
+    ->Args({20000, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// place_meeting of one instance at positions over the whole room, against all instances or one object's.
+// place_meeting of one instance at positions over the whole room, against all instances or one object's; with
+// range(2) the crowd has moved for 256 steps first, each step's pass refreshing the tree.
 void BM_PlaceMeeting(benchmark::State& state)
 {
     const int32_t n = int32_t(state.range(0));
     World world;
-    world.Populate(n, false);
+    world.Populate(n, state.range(2) != 0);
+    for (int32_t step = 1; state.range(2) && step <= 256; ++step)
+    {
+        if (step % 32 == 0) world.TurnBack();
+        Motion_Phase(world.room);
+        Collision_ProcessEvents();
+    }
     const int32_t target = state.range(1) ? world.objects[2] : -3;
     CInstance* self = world.instances.front();
     std::mt19937 random(99);
@@ -144,9 +164,9 @@ void BM_PlaceMeeting(benchmark::State& state)
     }
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(state.range(1) ? "one object" : "all");
+    state.SetLabel(std::string(state.range(1) ? "one object" : "all") + (state.range(2) ? ", moved" : ""));
 }
-BENCHMARK(BM_PlaceMeeting)->Args({5000, 0})->Args({5000, 1});
+BENCHMARK(BM_PlaceMeeting)->Args({5000, 0, 0})->Args({5000, 1, 0})->Args({5000, 0, 1})->Args({5000, 1, 1});
 
 // Stand-in data pointers for the tree alone, never dereferenced.
 CInstance* Tag(int32_t k)

@@ -827,21 +827,48 @@ void RTree::Move(const RTreeRect& from, const RTreeRect& to, CInstance* data)
 
 bool RTree::Refresh(const RTreeRect& from, const RTreeRect& to, CInstance* data)
 {
-    if (m_leafSlot)
+    // A NaN side makes every comparison false, and Chooses' enlargements NaN: such a rectangle takes Move's road.
+    if (m_leafSlot && !std::isnan(to.minX + to.minY + to.maxX + to.maxY))
     {
         const RTreeLeafRef& ref = *m_leafSlot(data);
-        RTreeNode* leaf = ref.tree == m_serial ? ref.leaf : nullptr;
-        // A NaN side makes the comparisons false: such a rectangle takes Move's road.
-        const RTreeRect* cover = leaf && leaf->parent ? &leaf->parent->entries[leaf->slot].rect : nullptr;
-        if (leaf && (!cover || (cover->minX <= to.minX && cover->minY <= to.minY && cover->maxX >= to.maxX &&
-                                cover->maxY >= to.maxY)))
-            for (int32_t i = 0; i < leaf->count; ++i)
-                if (leaf->entries[i].data == data)
-                {
-                    NoteLeafSides(to);
-                    leaf->entries[i].rect = to;
-                    return true;
-                }
+        RTreeNode* const leaf = ref.tree == m_serial ? ref.leaf : nullptr;
+        int32_t at = -1;
+        for (int32_t i = 0; leaf && i < leaf->count; ++i)
+            if (leaf->entries[i].data == data)
+            {
+                at = i;
+                break;
+            }
+        if (at >= 0)
+        {
+            auto holds = [&to](const RTreeRect& r)
+            { return r.minX <= to.minX && r.minY <= to.minY && r.maxX >= to.maxX && r.maxY >= to.maxY; };
+            RTreeNode* const parent = leaf->parent;
+            RTreeRect* const cover = parent ? &parent->entries[leaf->slot].rect : nullptr;
+            if (cover && !holds(*cover))
+            {
+                // The leaf's rectangle widened to take the box in, where its parent's rectangle holds it already
+                // (nothing above changes), or else where an insertion would choose the leaf at every level: every
+                // rectangle on the path widened, as the insertion widens them. Not at a root's child, whose
+                // rectangle nothing above bounds.
+                if (parent->parent && holds(parent->parent->entries[parent->slot].rect))
+                    *cover = Combine(*cover, to);
+                else if (InsertionChooses(leaf, to))
+                    for (RTreeNode* node = leaf; node->parent; node = node->parent)
+                    {
+                        RTreeRect& r = node->parent->entries[node->slot].rect;
+                        r = Combine(to, r);
+                    }
+                else
+                    at = -1;
+            }
+            if (at >= 0)
+            {
+                NoteLeafSides(to);
+                leaf->entries[at].rect = to;
+                return true;
+            }
+        }
     }
     Move(from, to, data);
     return false;

@@ -83,12 +83,14 @@ class RTree
     // tracks its leaves, an entry whose insertion would choose the leaf it was just taken from at every level only has
     // each level's choice checked instead of made, and goes straight back into that leaf.
     void Move(const RTreeRect& from, const RTreeRect& to, CInstance* data);
-    // Refreshes the data's entry as Move does, except where its leaf is named (TrackLeaves) and `to` lies inside the
-    // leaf's rectangle in its parent (or the leaf is the root): there the entry's rectangle is rewritten in its place,
-    // and nothing else changes (true). The rectangles above may then hold more than their children need, as they may
-    // after a removal: a search finds exactly what it found, but the tree is laid out otherwise than by Move, so this
-    // is for a tree whose users do not depend on the order of its hits (the collision tree's are put in the order of
-    // the instances' ids).
+    // Refreshes the data's entry as Move does, except where its leaf is named (TrackLeaves) and the entry can stay in
+    // it: `to` lies inside the leaf's rectangle in its parent (or the leaf is the root), or inside the parent's
+    // rectangle in the grandparent (the leaf's rectangle is widened to hold it), or an insertion of `to` would choose
+    // the leaf at every level (every rectangle on the path is widened, as the insertion widens them). There the
+    // entry's rectangle is rewritten in its place and nothing else changes (true). The rectangles above may then hold
+    // more than their children need, as they may after a removal: a search finds exactly what it found, but the tree
+    // is laid out otherwise than by Move, so this is for a tree whose users do not depend on the order of its hits (the
+    // collision tree's are put in the order of the instances' ids).
     bool Refresh(const RTreeRect& from, const RTreeRect& to, CInstance* data);
     // Where the data keeps the leaf that holds its entry (see TrackLeaves).
     using LeafSlot = RTreeLeafRef* (*)(CInstance* data);

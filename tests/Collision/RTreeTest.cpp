@@ -587,9 +587,10 @@ TEST(RTree, ATrackedTreeStaysTheSearchedTreeBitForBit)
 }
 
 // A refreshed entry is found where it is now: in a tree that tracks its leaves, entries moved by a pixel or two (most
-// of them rewritten in place, their leaf's rectangle holding them still) and now and then far off (taken out and put
-// back through the root), among inserts and removals. After every step each rectangle above holds its child's
-// entries, every node keeps its fill, and a search finds what a scan of the rectangles finds.
+// of them rewritten in place: their leaf's rectangle holds them still, or takes them in within its parent's rectangle,
+// or the rectangles of a path the insertion would choose take them in) and now and then far off (taken out and put back
+// through the root), among inserts and removals. After every step each rectangle above holds its child's entries,
+// every node keeps its fill, and a search finds what a scan of the rectangles finds.
 TEST(RTree, ARefreshedEntryIsFoundWhereItIsNow)
 {
     std::mt19937 rng(77);
@@ -604,7 +605,8 @@ TEST(RTree, ARefreshedEntryIsFoundWhereItIsNow)
     tree.TrackLeaves(LeafOf);
     std::map<CInstance*, RTreeRect> model;
     uintptr_t next = 1;
-    int32_t inPlace = 0, moved = 0;
+    // The refreshes by the road they took: in their leaf's rectangle, in their parent's, widening the path, moved.
+    int32_t inLeaf = 0, inParent = 0, alongPath = 0, moved = 0;
     for (int step = 0; step < 6000; ++step)
     {
         const int o = pct(rng);
@@ -625,7 +627,15 @@ TEST(RTree, ARefreshedEntryIsFoundWhereItIsNow)
             const float dx = o < 95 ? float(pct(rng) % 5 - 2) : float(coord(rng) - 60);
             const float dy = o < 95 ? float(pct(rng) % 5 - 2) : float(coord(rng) - 60);
             const RTreeRect to{from.minX + dx, from.minY + dy, from.maxX + dx, from.maxY + dy};
-            ++(tree.Refresh(from, to, it->first) ? inPlace : moved);
+            const RTreeNode* leaf = LeafOf(it->first)->leaf;
+            const RTreeNode* parent = leaf->parent;
+            const bool outsideLeaf = parent && !Contains(parent->entries[leaf->slot].rect, to);
+            const bool outsideParent =
+                outsideLeaf && (!parent->parent || !Contains(parent->parent->entries[parent->slot].rect, to));
+            if (!tree.Refresh(from, to, it->first))
+                ++moved;
+            else
+                ++(!outsideLeaf ? inLeaf : !outsideParent ? inParent : alongPath);
             it->second = to;
         }
         CheckTree(tree, model);
@@ -636,8 +646,10 @@ TEST(RTree, ARefreshedEntryIsFoundWhereItIsNow)
             ASSERT_EQ(Search(tree, query), BruteForce(model, query)) << "step " << step;
         }
     }
-    EXPECT_GT(inPlace, 1000);
-    EXPECT_GT(moved, 500);
+    EXPECT_GT(inLeaf, 1000);
+    EXPECT_GT(inParent, 500);
+    EXPECT_GT(alongPath, 200);
+    EXPECT_GT(moved, 150);
 }
 
 // A moved entry whose new rectangle has a NaN side: every enlargement is NaN, so the insertion keeps the first entry at
