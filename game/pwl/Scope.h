@@ -396,7 +396,10 @@ struct Known
 inline Known known(const Value& target, Here here = Here::current())
 {
     const RValue& t = target.raw();
-    if (!t.Is(ValueKind::Real) || !(t.val >= 0 && t.val < 2147483647.0)) return {};
+    // A number, the reference `id` reads as, or an integer, as with reads each.
+    if (t.Is(ValueKind::Real) ? !(t.val >= 0 && t.val < 2147483647.0)
+                              : !(t.Is(ValueKind::Ref) || t.Is(ValueKind::Int32)) || t.ToInt32() < 0)
+        return {};
     detail::RecordLine(here);
     const int32_t n = t.ToInt32();
     if (n >= TARGET_INSTANCE_ID_BASE)

@@ -244,7 +244,7 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
     {
         GC_SizeMarkBitmap(false);
         G = g_GCMarkGeneration;
-        start = Timing_GetMicroseconds();
+        start = Timing_GetWorkMicroseconds();
     }
     else
     {
@@ -253,7 +253,7 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
         ++g_GCCycle;
         g_GCMarkGeneration = G;
         g_GCGenerations[G].m_traversalTime = 0;
-        start = Timing_GetMicroseconds();
+        start = Timing_GetWorkMicroseconds();
         int32_t lo = 0x7fffffff, hi = -1;
         for (int32_t g = 0; g <= G; ++g)
         {
@@ -322,7 +322,7 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
             ((processed % kClockCheckInterval) == 0 || workSinceCheck >= kClockCheckWork))
         {
             workSinceCheck = 0;
-            int64_t now = Timing_GetMicroseconds();
+            int64_t now = Timing_GetWorkMicroseconds();
             if (now > deadline)
             {
                 gen.m_traversalTime += now - start;
@@ -336,7 +336,7 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
     {
         if (!forced)
         {
-            gen.m_traversalTime += Timing_GetMicroseconds() - start;
+            gen.m_traversalTime += Timing_GetWorkMicroseconds() - start;
             return;
         }
         GC_WaitForBatch();
@@ -432,7 +432,7 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
     PromoteRememberedSets(G);
     if (G >= 2) PromoteAndCompact(G);
 
-    int64_t elapsed = Timing_GetMicroseconds() - start;
+    int64_t elapsed = Timing_GetWorkMicroseconds() - start;
     if (gen.m_lastCollectionFrame == -1)
     {
         gen.m_baselineFreed = gen.m_freed;

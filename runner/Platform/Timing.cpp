@@ -28,6 +28,11 @@ int64_t Timing_GetMicroseconds()
     return Host::NowMicroseconds() - g_startCount.load(std::memory_order_relaxed);
 }
 
+int64_t Timing_GetWorkMicroseconds()
+{
+    return Host::WorkMicroseconds();
+}
+
 void Timing_Sleep(int64_t microseconds, bool precise)
 {
     if (microseconds <= 0) return;

@@ -7,6 +7,8 @@
 void Timing_Init();
 // Microseconds since Timing_Init; never goes back. Any thread may call it.
 int64_t Timing_GetMicroseconds();
+// Microseconds of the time work takes (for budgets of work within a frame, Host::WorkMicroseconds); arbitrary origin.
+int64_t Timing_GetWorkMicroseconds();
 // Waits `microseconds` (nothing for 0 or less; at most 3 seconds). Not precise: one timer wait. Precise: a timer
 // wait that stops g_SleepMargin milliseconds short, then a spin that keeps the window's messages flowing.
 void Timing_Sleep(int64_t microseconds, bool precise);

@@ -17,6 +17,8 @@ class RunTestClock final : public Host::Clock
   public:
     explicit RunTestClock(int64_t start) : m_now(start) {}
     int64_t NowMicroseconds() override { return m_now.load(std::memory_order_relaxed); }
+    // The frame's time stands still while it runs; its work takes real time, as in a player's runner.
+    int64_t WorkMicroseconds() override { return m_real ? m_real->NowMicroseconds() : NowMicroseconds(); }
     void SleepMicroseconds(int64_t us) override;
     void Advance(int64_t us) { m_now.fetch_add(us, std::memory_order_relaxed); }
     // Microseconds the main thread slept since the last reset.

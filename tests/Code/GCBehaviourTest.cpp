@@ -2,6 +2,8 @@
 // promotion and compaction, and the hand-over of releases between the collector thread and the main thread.
 #include "ObjectTestFixture.h"
 
+#include "Run/Run_TestDriver.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -194,6 +196,21 @@ TEST_F(GCTest, RequestedCollectionIsFullAndIgnoresTheBudget)
     EXPECT_FALSE(g_GCCollectionRequested);
     EXPECT_GE(g_GCGenerations[3].m_marked, 300);
     EXPECT_LE(g_GCScheduledGeneration, 3);
+}
+
+// A test run's clock stands still while a step runs; the budget is of the time the marking itself takes, so a marking
+// far longer than its budget stops there and resumes at the next step, as it does in a player's runner.
+TEST_F(GCTest, MarkingStopsAtItsBudgetWhileARunsClockStandsStill)
+{
+    MakeWorld();
+    MakeReachableChain(30000);
+    RunTestClock clock(1000000);
+    clock.SetRealClock(&Host::CurrentClock());
+    Host::SetClock(&clock);
+    GC_Collect(-1);
+    EXPECT_EQ(g_GCMarking, 1) << "30,000 structs are marked within 100 microseconds";
+    EXPECT_EQ(Host::NowMicroseconds(), 1000000) << "the run's time moved";
+    FinishMarking();
 }
 
 TEST_F(GCTest, DisabledCollectionRunsOnlyWhenRequested)

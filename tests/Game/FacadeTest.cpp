@@ -916,7 +916,8 @@ TEST_F(FacadeTest, ObjectReadsAndWithFollowTheObjectsInstancesThroughEveryChange
 }
 
 // An instance id is known without `with`'s lists: what `known` answers for it is what `with` over the id visits, the
-// instance while it is live, none once it is deactivated or destroyed, none for an id that no instance has.
+// instance while it is live, none once it is deactivated or destroyed, none for an id that no instance has; the id as
+// a number, as the instance reference `id` reads as, and as an integer.
 TEST_F(FacadeTest, AnInstanceIdIsKnownAsWithVisitsIt)
 {
     CInstance* a = m_world.Create(Shark);
@@ -943,15 +944,25 @@ TEST_F(FacadeTest, AnInstanceIdIsKnownAsWithVisitsIt)
             EXPECT_EQ(seen[0], known.instance.object);
         }
     };
-    const RValue id(double(a->m_id));
-    check("live", id);
-    a->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
-    check("deactivated", id);
-    a->m_instanceFlags &= ~INSTANCE_FLAG_DEACTIVATED;
-    a->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
-    check("destroyed", id);
-    a->m_instanceFlags &= ~INSTANCE_FLAG_DESTROYED;
-    check("live again", id);
+    RValue reference;
+    reference.v64 = int64_t(a->m_id) | int64_t(0x7FF8000000000000ull);
+    reference.flags = 0;
+    reference.kind = KindWord(ValueKind::Ref);
+    RValue integer;
+    integer.v64 = a->m_id;
+    integer.flags = 0;
+    integer.kind = KindWord(ValueKind::Int32);
+    for (const RValue& id : {RValue(double(a->m_id)), reference, integer})
+    {
+        check("live", id);
+        a->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
+        check("deactivated", id);
+        a->m_instanceFlags &= ~INSTANCE_FLAG_DEACTIVATED;
+        a->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+        check("destroyed", id);
+        a->m_instanceFlags &= ~INSTANCE_FLAG_DESTROYED;
+        check("live again", id);
+    }
     check("no such instance", RValue(double(a->m_id + 1000)));
 }
 

@@ -13,6 +13,9 @@ class Clock
     virtual ~Clock() = default;
     virtual int64_t NowMicroseconds() = 0;          // monotonic, arbitrary origin
     virtual void SleepMicroseconds(int64_t us) = 0; // coarse: may wake late, never early
+    // The time work takes, for a budget of work within a frame: the same clock, unless the clock stands still while
+    // the frame runs (a test's), where it is the system clock's.
+    virtual int64_t WorkMicroseconds() { return NowMicroseconds(); }
 };
 
 // The clock in force (the system clock by default).
@@ -28,6 +31,10 @@ void SetWallClock(int64_t (*seconds)());
 inline int64_t NowMicroseconds()
 {
     return CurrentClock().NowMicroseconds();
+}
+inline int64_t WorkMicroseconds()
+{
+    return CurrentClock().WorkMicroseconds();
 }
 inline void SleepMicroseconds(int64_t us)
 {
