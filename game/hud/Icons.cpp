@@ -1,6 +1,8 @@
 // Icons: the HUD icon. It keeps its place fixed relative to the camera object, decides every end step (user event 1)
 // whether it must hide, slides towards its place or its hidden position, and draws its sprite with a centred label
-// and label image. IconsTop, IconsBottom and IconsRight say where a hidden icon goes.
+// and label image. Its plate shows frame 0 and holds it: the icon sprites' second frame is a highlighted plate that
+// nothing asks for, and an animated icon would blink between the two. IconsTop, IconsBottom and IconsRight say where a
+// hidden icon goes.
 #include "hud/Hud.h"
 
 namespace game::hud
@@ -12,7 +14,8 @@ using fish::Keeper;
 using fish::x;
 using fish::y;
 pwl::Var image_xscale{"image_xscale"}, image_yscale{"image_yscale"}, image_angle{"image_angle"},
-    image_blend{"image_blend"}, image_alpha{"image_alpha"}, object_index{"object_index"};
+    image_blend{"image_blend"}, image_alpha{"image_alpha"}, object_index{"object_index"},
+    icon_frame_speed{"image_speed"}, icon_frame{"image_index"};
 } // namespace
 } // namespace game::hud
 
@@ -31,6 +34,8 @@ PWL_EVENT(Icons, Create, 0)
     self[label_x] = self[sprite_width] * 0.5;
     self[label_y] = self[sprite_height] * 0.5;
     self[game::fish::visible] = false;
+    self[icon_frame_speed] = 0;
+    self[icon_frame] = 0;
 }
 
 // Whether to hide this frame: locked, the camera away from rest, a menu open, the UI hidden or the boat travelling.

@@ -13,7 +13,8 @@ using fish::Lure;
 using fish::x;
 using fish::y;
 pwl::Object SonarPanel{"SonarPanel", 449}, ToolData{"ToolData", 273};
-pwl::Var downshift{"downshift"}, drawOverride{"drawOverride"}, ANCHOR_Y{"ANCHOR_Y"}, active{"active"};
+pwl::Var downshift{"downshift"}, drawOverride{"drawOverride"}, ANCHOR_Y{"ANCHOR_Y"}, active{"active"},
+    radar_frame_speed{"image_speed"}, radar_frame{"image_index"};
 constexpr int32_t kSonarView = 3;
 
 bool SonarBought()
@@ -29,6 +30,9 @@ PWL_EVENT(RadarButton, Create, 0)
     using namespace game::hud;
     action_inherited();
     self[downshift] = 0;
+    // The plate shows frame 0 and holds it, as the HUD's icons do: it would blink with its highlighted frame.
+    self[radar_frame_speed] = 0;
+    self[radar_frame] = 0;
     self[OFFSET_X] = self[x] - Read(Camera.index(), x);
     self[OFFSET_Y] = self[y] - Read(Camera.index(), y);
 }

@@ -1299,6 +1299,39 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
         return faults;
     }
 
+    // The screen's buttons (icons, cards, tabs, rows) over the next frames, the pointer kept where it is (away from
+    // them): each holds the frame of its sprite it shows, so none blinks between its plate and another picture.
+    void FramesHeld(const std::string& screen, int32_t frames = 90)
+    {
+        std::map<double, std::pair<std::string, double>> shown; // by instance id: its object and its frame
+        const auto read = [&](bool first)
+        {
+            const int32_t buttons = Object_Find("Buttons");
+            for (int32_t n = 0; CInstance* i = Instance_FindNth(nullptr, nullptr, buttons, n); ++n)
+            {
+                if (!Get(i, "visible").real() || Get(i, "sprite_index").real() < 0) continue;
+                const double id = Get(i, "id").real(), frame = std::floor(Get(i, "image_index").real());
+                const auto at = shown.find(id);
+                if (first)
+                    shown[id] = {Object_GetName(Get(i, "object_index").int32()), frame};
+                else if (at != shown.end() && at->second.second != frame)
+                {
+                    m_faults.push_back(screen + ": " + at->second.first + " changes from frame " +
+                                       std::to_string(int32_t(at->second.second)) + " to " +
+                                       std::to_string(int32_t(frame)) + " with the pointer away from it");
+                    shown.erase(at); // told once
+                }
+            }
+        };
+        read(true);
+        EXPECT_FALSE(shown.empty()) << screen << ": buttons on the screen";
+        for (int32_t k = 0; k < frames; ++k)
+        {
+            Wait(1);
+            read(false);
+        }
+    }
+
     // One watched frame of the screen that shows now: its texts' faults, under the screen's name.
     void Look(const std::string& screen)
     {
@@ -1379,6 +1412,7 @@ TEST_P(Legibility, EveryTextOfTheHudShopsMenusAndCataloguesReads)
     ASSERT_TRUE(EnterTheWorld());
     EXPECT_EQ(Get(First("Keeper"), "night").real() > 0.5, night) << "the slot plays at the clock's hour";
     Look("hud");
+    FramesHeld("hud");
 
     ASSERT_TRUE(Click(First("icon_Rods")));
     Look("rods");
@@ -1597,6 +1631,7 @@ TEST_P(Legibility, EveryTextReadsAlongTheBoatsRangeFromItsMooringToTheBuoy)
     const auto keeperX = [] { return Get(First("Keeper"), "x").real(); };
     EXPECT_LE(keeperX(), Get(First("Keeper"), "ORIGIN_X").real() + 1) << "the boat is at its mooring";
     Look("mooring");
+    FramesHeld("mooring");
 
     // Out to the sell hut: the boat, let go beside it, is drawn in until its cat sits at the hut.
     const double hut = Get(First("SellHut"), "x").real();
@@ -1607,6 +1642,7 @@ TEST_P(Legibility, EveryTextReadsAlongTheBoatsRangeFromItsMooringToTheBuoy)
     ASSERT_LT(std::abs(keeperX() - hut), 1) << "the boat is drawn in to the hut";
     Wait(30);
     Look("sell-hut");
+    FramesHeld("sell-hut");
 
     // On to the range's end, where the buoy floats.
     const double end = Get(First("Boat"), "MAX_X").real();
