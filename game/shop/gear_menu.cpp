@@ -13,12 +13,12 @@ pwl::Var gear_card_width{"gear_card_width"}, gear_card_gap{"gear_card_gap"}, spa
 pwl::Font fnt_title{"fnt_worth", 1};
 
 // The menu's own plate under its title, its cards, their hats and their values (the menu stands over the sky and the
-// sea, which its light texts do not read on): how far it reaches from the anchor. The worn hat's card alone (the menu
-// opened from the hat icon) stands left of the anchor under the title's left half: the plate is then a banner under
-// the title, a margin right of it, with the card's column hanging from its left end, and no empty plate beside the
-// card.
-constexpr double kPlateLeft = -172, kPlateRight = 172, kPlateRightOneCard = 122, kPlateTop = -212, kPlateBottom = 146,
-                 kBannerBottom = -148, kColumnRight = -38;
+// sea, which its light texts do not read on): how far it reaches from the anchor, where the title is centred. The worn
+// hat's card alone (the menu opened from the hat icon) stands left of the anchor under the title's left half: the
+// plate is then a banner under the title, as wide as the whole plate and so centred on the title, with the card's
+// column hanging from its left end, and no empty plate beside the card.
+constexpr double kPlateLeft = -172, kPlateRight = 172, kPlateTop = -212, kPlateBottom = 146, kBannerBottom = -148,
+                 kColumnRight = -38;
 
 // The card sprite scaled to 90 x 160.
 void CardSize(pwl::Instance& self)
@@ -83,7 +83,7 @@ PWL_EVENT(GearMenu, Draw, 0)
         DrawMenuPlate(bx + kPlateLeft, by + kPlateTop, bx + kPlateRight, by + kPlateBottom);
     else
     {
-        DrawMenuPlate(bx + kPlateLeft, by + kPlateTop, bx + kPlateRightOneCard, by + kBannerBottom);
+        DrawMenuPlate(bx + kPlateLeft, by + kPlateTop, bx + kPlateRight, by + kBannerBottom);
         DrawMenuPlate(bx + kPlateLeft, by + kBannerBottom, bx + kColumnRight, by + kPlateBottom);
         DrawMenuPlate(bx + kPlateLeft + 1, by + kBannerBottom - 1, bx + kColumnRight - 1, by + kBannerBottom + 1,
                       false);

@@ -1479,6 +1479,18 @@ TEST_P(Legibility, EveryTextOfTheHudShopsMenusAndCataloguesReads)
         const double low = Get(card, "y").real() + 140;
         EXPECT_TRUE(plate(left - 8, low)) << "the worn hat's card stands on the plate";
         EXPECT_FALSE(plate(right + 60, low)) << "no empty plate beside the worn hat's card";
+        // The title is centred on the menu's anchor; the banner under it reaches as far to either side of it (read
+        // along a row between the title's note and the banner's foot).
+        CInstance* menu = First("GearMenu");
+        const double ax = Get(menu, "spawn_base_x").real(), row = Get(menu, "spawn_base_y").real() - 152;
+        ASSERT_TRUE(plate(ax, row)) << "the banner lies under the title";
+        double from = ax, to = ax;
+        while (plate(from - 1, row))
+            --from;
+        while (plate(to + 1, row))
+            ++to;
+        EXPECT_NEAR((from + to) / 2, ax, 2)
+            << "the banner (" << from - ax << " to " << to - ax << " from the title's centre) is centred on the title";
     }
     Press(8);
     Wait(30);
