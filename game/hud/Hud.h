@@ -49,6 +49,8 @@ inline pwl::Function audio_play_sound{"audio_play_sound"}, draw_self{"draw_self"
 // scenery alike. Leaves the draw colour the tag's.
 void DrawTextTag(const pwl::Value& x, const pwl::Value& y, const pwl::Value& text, int32_t halign, int32_t valign,
                  double scale = 1);
+// The same tag under a block of lines whose text lies from (left, top) to (right, bottom).
+void DrawTextTag(const pwl::Value& left, const pwl::Value& top, const pwl::Value& right, const pwl::Value& bottom);
 
 // Whether the view being drawn is view 0, the main picture: the HUD draws only there.
 inline bool InMainView()

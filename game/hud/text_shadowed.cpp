@@ -34,8 +34,13 @@ void DrawTextTag(const pwl::Value& x, const pwl::Value& y, const pwl::Value& tex
     const pwl::Value w = string_width(shown) * scale, h = string_height(shown) * scale;
     if (!(w > 0)) return;
     const pwl::Value left = x - w * (halign * 0.5), top = y - h * (valign * 0.5);
+    DrawTextTag(left, top, left + w, top + h);
+}
+
+void DrawTextTag(const pwl::Value& left, const pwl::Value& top, const pwl::Value& right, const pwl::Value& bottom)
+{
     draw_set_colour(Colors[ui_dark]);
-    draw_rectangle(left - kTagPadX, top - kTagPadY, left + w + kTagPadX, top + h + kTagPadY, false);
+    draw_rectangle(left - kTagPadX, top - kTagPadY, right + kTagPadX, bottom + kTagPadY, false);
 }
 } // namespace game::hud
 

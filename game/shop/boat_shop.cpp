@@ -11,6 +11,7 @@ namespace
 pwl::Object Boat1{"Boat1", 635}, Boat2{"Boat2", 636}, Boat3{"Boat3", 637}, Boat4{"Boat4", 638}, Boat5{"Boat5", 639},
     Boat6{"Boat6", 640}, Boat7{"Boat7", 641};
 pwl::Var atOrigin{"atOrigin"}, state{"state"};
+pwl::Function panel_line_height{"string_height"};
 
 struct Choice
 {
@@ -96,12 +97,18 @@ PWL_EVENT(BoatData, Draw, 0)
     game::hud::draw_set_font(fnt_panel.index());
     game::hud::draw_set_halign(0);
     game::hud::draw_set_valign(0);
+    const pwl::Value fish = pwl::Value("Fish: ") + string(Boat[fish_count]) + "/" + string(Boat[fish_limit]);
+    const pwl::Value worth = pwl::Value("Value: ") + number_to_dollar_string(Boat[fish_value] + Boat[trawler_value]);
+    // The panel stands at the top of the view, over the day sky, which its light lines do not read on: they lie on
+    // one dark tag of their own, as the messages do.
+    const pwl::Value widest =
+        max(game::hud::string_width("Boat") + 9, game::hud::string_width(fish), game::hud::string_width(worth));
+    game::hud::DrawTextTag(self[base_x] + 6, self[base_y] + 2, self[base_x] + 6 + widest,
+                           self[base_y] + 38 + panel_line_height(worth));
     game::hud::draw_set_colour(Colors[ui_light]);
     draw_text_shadowed(self[base_x] + 15, self[base_y] + 2, "Boat");
-    draw_text_shadowed(self[base_x] + 6, self[base_y] + 20,
-                       pwl::Value("Fish: ") + string(Boat[fish_count]) + "/" + string(Boat[fish_limit]));
-    draw_text_shadowed(self[base_x] + 6, self[base_y] + 38,
-                       pwl::Value("Value: ") + number_to_dollar_string(Boat[fish_value] + Boat[trawler_value]));
+    draw_text_shadowed(self[base_x] + 6, self[base_y] + 20, fish);
+    draw_text_shadowed(self[base_x] + 6, self[base_y] + 38, worth);
 }
 
 PWL_EVENT(BoatMenu, Create, 0)

@@ -7,7 +7,8 @@
 // matrices, the target it leaves is read once more (what was drawn over it there) and the one it reaches is read
 // around it, and at the end of the frame the window is read. Each text must
 //   - stand out from what lies under it: a contrast of at least 4.5 to 1 between its strokes and what lay under them
-//     before it was drawn, or the shadow or outline of another shade drawn with it;
+//     before it was drawn, or with the shadow or outline of another shade drawn with it while it still stands at 3 to
+//     1 from what lay under it (a shadow alone does not make a light text read over the light sky);
 //   - stay as drawn: nothing drawn after it, on its own target or on any it is carried to, covers or dims its strokes
 //     (a lighting pass, a sprite or a pictogram in front);
 //   - keep its label: nothing drawn after it covers the plain surface it stands on within a few pixels of its
@@ -146,6 +147,9 @@ constexpr int32_t kMargin = 8;
 constexpr int32_t kLabelMargin = 4;
 // The least contrast of a text with its backdrop.
 constexpr double kLeastContrast = 4.5;
+// The least contrast of a text with its backdrop where its shadow or outline gives it the rest: a light text over a
+// light sky reads by its one-pixel shadow alone, as a row of dark marks, not as its words.
+constexpr double kLeastContrastOverAShadow = 3.0;
 
 // Where a text's pixels stand: the target (null for the window) and the map from the pixels of the target it was
 // drawn on to that target's (X = sx * x + ox), with the target around it just after it came there.
@@ -895,7 +899,9 @@ std::vector<std::string> Judge(const std::vector<Layer>& layers)
             }
         const double withUnder = beneath.empty() ? 1.0 : Contrast(lum, Median(beneath));
         const double withHalo = halo.size() * 10 >= size_t(core) ? Contrast(lum, Median(halo)) : 1.0;
-        const double contrast = std::max(withUnder, withHalo);
+        const double contrast = withUnder >= kLeastContrast || withUnder < kLeastContrastOverAShadow
+                                    ? withUnder
+                                    : std::max(withUnder, withHalo);
         if (contrast < kLeastContrast)
         {
             std::snprintf(line, sizeof line, "%s: contrast %.2f to 1 with what lies under it", who.c_str(), contrast);
