@@ -51,8 +51,11 @@ PWL_EVENT(CatalogData, Draw, 0)
     const game::fish::Place camera = game::fish::ReadPlace(Camera.index());
     for (pwl::Instance& f : pwl::with(hooked))
     {
+        // Not while a menu is open either: the shops' cards, plates and lists stand where the label hangs and would
+        // cover it in part.
         if (f[game::fish::state] != kHooked || game::fish::instance_exists(Message.index()) ||
-            Lure[game::fish::state] != 0 || Rod[game::fish::state] != 0 || Keeper[hide_ui])
+            game::fish::instance_exists(Handler.index()) || Lure[game::fish::state] != 0 ||
+            Rod[game::fish::state] != 0 || Keeper[hide_ui])
             continue;
         draw_set_halign(1);
         if (Keeper[level] <= 0)

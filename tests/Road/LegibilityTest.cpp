@@ -1810,6 +1810,51 @@ TEST_P(Legibility, EveryTextReadsOverTheSellHut)
     ReportFaults();
 }
 
+// A game saved with a fish hanging at the resting rod, from the slot of level 50: its label (name and worth) over the
+// view, then each shop opened over it (the rods' cards with their hint, the equipped rod's upgrade slots and the
+// upgrades on sale, the lures, the boats, the tools): no menu is drawn over the label, nor the label over a menu.
+TEST_P(Legibility, TheLabelOfAFishAtTheRodLeavesTheShopsClear)
+{
+    const bool night = std::string(GetParam()) == "night";
+    SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
+    ASSERT_TRUE(EnterTheWorld(SlotOfLevel50("") + "[LF]\nf=\"-1.000000\"\nf0_spec=\"Swooper\"\nf0_tsx=\"-1.000000\"\n"
+                                                  "f0_tsy=\"-1.000000\"\nfl=\"3.000000\"\n"))
+        << "the game did not start in the world";
+    RunUntil([] { return Builtin("instance_number", nullptr, {Object_Find("Message")}).real() == 0; }, 1800);
+    Wait(2);
+    ASSERT_GT(Get(First("Lure"), "fish").real(), 0) << "the saved fish hangs at the rod";
+    const auto labelled = [&]
+    {
+        for (const Layer& l : g_watch.layers)
+            if (l.object == "CatalogData" && l.text.rfind("Worth ", 0) == 0) return true;
+        return false;
+    };
+    Look("catch-at-the-rod");
+    EXPECT_TRUE(labelled()) << "the fish's label shows while no menu is open";
+
+    ASSERT_TRUE(Click(First("icon_Rods")));
+    Look("rods-over-the-catch");
+    ASSERT_TRUE(Click(Where("RodCard", "item_id", Get(First("Rod"), "rod_id").real())));
+    ASSERT_TRUE(Click(First("UpgradeSlot")));
+    ASSERT_TRUE(First("UpgradeCard")) << "the upgrades on sale are dealt";
+    // The pointer off the list, where no upgrade's tip opens over its neighbours.
+    PushPointer(kSeaX, kSeaY);
+    Wait(2);
+    Look("upgrades-over-the-catch");
+    Press(8);
+    Wait(30);
+    for (const char* shop : {"icon_Lures", "icon_Boats", "icon_Tools"})
+    {
+        ASSERT_TRUE(Click(First(shop)));
+        Look(std::string(shop).substr(5) + "-over-the-catch");
+        Press(8);
+        Wait(30);
+    }
+    Look("catch-after-the-shops");
+    EXPECT_TRUE(labelled()) << "the label is back once the menus are closed";
+    ReportFaults();
+}
+
 INSTANTIATE_TEST_SUITE_P(DayAndNight, Legibility, ::testing::Values("day", "night"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
