@@ -25,7 +25,7 @@ pwl::Var bg_sprite{"bg_sprite"}, bg_sprite_end{"bg_sprite_end"}, bg_sprite_dark{
 pwl::Function sprite_get_number{"sprite_get_number"}, sprite_get_width{"sprite_get_width"},
     show_message{"show_message"}, draw_rectangle_colour{"draw_rectangle_colour"}, draw_rectangle{"draw_rectangle"},
     draw_set_alpha{"draw_set_alpha"}, draw_set_colour{"draw_set_colour"}, draw_sprite_ext{"draw_sprite_ext"},
-    event_user{"event_user"};
+    draw_sprite_part_ext{"draw_sprite_part_ext"}, sprite_get_height{"sprite_get_height"}, event_user{"event_user"};
 pwl::Object Camera{"Camera", 266}, Lure{"Lure", 304}, Arcade{"Arcade", 658}, LaunchPlatform{"LaunchPlatform", 660},
     EOH{"EOH", 559};
 pwl::Sprite kDay{"spr_backdrop_day", 453, 5}, kDayEnd{"spr_backdrop_day_end", 454, 5},
@@ -79,14 +79,27 @@ struct Pass
 };
 
 // The tiles of one layer: the body tile under the view's left edge and the next one (or the strip's end tile), in
-// the day or the night version.
-void Tiles(pwl::Instance& self, int32_t layer, double w, double left, double top, const pwl::Value& body,
-           const pwl::Value& end, double a)
+// the day or the night version. The strips are the sea floor's far ridges and their kelp: of a tile that the layer's
+// rise with the view lifts over the water line (`surface`), only the part under the water is drawn, so that no ridge
+// stands in the sky while the view follows a lure up.
+void Tiles(pwl::Instance& self, int32_t layer, double w, double left, double top, double surface,
+           const pwl::Value& body, const pwl::Value& end, double a)
 {
     const pwl::Value scale = self[bg_scale];
-    const double repeats = Num(self[layer_repeats][layer]), n = Num(self[n_repeats]);
+    const double repeats = Num(self[layer_repeats][layer]), n = Num(self[n_repeats]), k = Num(scale);
+    const double height = k > 0 ? Num(sprite_get_height(body)) * k : 0;
+    if (top + height <= surface) return; // wholly over the water
     auto tile = [&](const pwl::Value& sprite, double at)
-    { draw_sprite_ext(sprite, layer, at, top, scale, scale, 0, kWhite, a); };
+    {
+        if (top >= surface)
+            draw_sprite_ext(sprite, layer, at, top, scale, scale, 0, kWhite, a);
+        else
+        {
+            const double cut = (surface - top) / k;
+            draw_sprite_part_ext(sprite, layer, 0, cut, sprite_get_width(sprite), Num(sprite_get_height(sprite)) - cut,
+                                 at, surface, scale, scale, kWhite, a);
+        }
+    };
     if (n < repeats)
     {
         tile(body, left);
@@ -200,9 +213,12 @@ void Paint(pwl::Instance& self, const Pass& pass)
         // A strip without width has no tiles to lay.
         if (w <= 0) continue;
         const double left = bx + pass.vx - ox, at = by + top;
-        if (daylight() > 0) Tiles(self, layer, w, left, at, self[bg_sprite], self[bg_sprite_end], Num(self[alpha]));
+        const double surface = by + kBandBottom;
+        if (daylight() > 0)
+            Tiles(self, layer, w, left, at, surface, self[bg_sprite], self[bg_sprite_end], Num(self[alpha]));
         if (daylight() < 1)
-            Tiles(self, layer, w, left, at, self[bg_sprite_dark], self[bg_sprite_dark_end], Num(self[alpha_dark]));
+            Tiles(self, layer, w, left, at, surface, self[bg_sprite_dark], self[bg_sprite_dark_end],
+                  Num(self[alpha_dark]));
     }
     self[i] = layers;
 }

@@ -1,6 +1,7 @@
 // The backdrop in the real game. On the recording null device: the tiles each layer lays for a row of view positions
 // (the strips scroll at 1/12 to 1/2 of the view, the far ones end after one tile, the nearest after six, and a strip
-// scrolled past its end lays nothing), and how far each layer sinks or rises with the view's height. In the offscreen
+// scrolled past its end lays nothing), and how far each layer sinks or rises with the view's height (drawn only under
+// the water line, where the sea floor they show stands). In the offscreen
 // window on OpenGL: the sea at the shore in full daylight, at half light, at night and under a lightning flash of 0.5,
 // and two bulbfish in the dark deep, one facing each way, each with its lamp. Pictures are compared with the stored
 // ones; PW_WRITE_GOLDENS=1 writes them anew (look at them before committing).
@@ -9,7 +10,7 @@
 // divisors 12, 8, 6, 4, 2, repeats 1, 1, 1, 1, 6, heights 70, 40, 10, -20, -30, base line 1324, view base 822):
 //   s = vx / divisor; n = floor(s / W); left = vx - fmod(s, W)
 //   n < repeats: body at left, then (n < repeats - 1 ? body : end) at left + W; n == repeats: end at left
-//   top = 1324 + height - max((vy - 822) * -0.25 * (4.5 - layer), -400)
+//   top = 1324 + height - max((vy - 822) * -0.25 * (4.5 - layer), -400), drawn from the water line (1294) down
 #include "Road/RealGame.h"
 #include "compat/Compat.h"
 
@@ -59,7 +60,7 @@ class BackdropTiles : public Run
   protected:
     struct Tile
     {
-        double left, top, width;
+        double left, top, width, bottom;
     };
 
     bool StartWorld()
@@ -123,7 +124,8 @@ class BackdropTiles : public Run
                 t = std::min(t, v[k].y);
                 btm = std::max(btm, v[k].y);
             }
-            if (btm - t == kTileHeight && (r - l == kW || r - l == kEnd)) tiles.push_back({l, t, r - l});
+            if (btm - t > 0 && btm - t <= kTileHeight && (r - l == kW || r - l == kEnd))
+                tiles.push_back({l, t, r - l, btm});
         }
         return tiles;
     }
@@ -164,7 +166,10 @@ TEST_F(BackdropTiles, EachLayerLaysItsTilesForTheViewAndEndsWhereItsStripEnds)
         {14 * kW, {{0, 21248, kEnd}, {1, 20352, kEnd}}},
     };
     // The top of each layer's tiles by the view's height: above the base the layers sink, the far ones most; below it
-    // they rise; deep down each is held 400 up.
+    // they rise; deep down each is held 400 up. The strips are the sea floor: a tile lifted over the water line (y
+    // 1294) shows only its part under the water, and one lifted wholly over it is not drawn (high in the sky, the far
+    // layers that keep up with the view).
+    constexpr double kWaterLine = 1294;
     const struct
     {
         double vy;
@@ -173,19 +178,26 @@ TEST_F(BackdropTiles, EachLayerLaysItsTilesForTheViewAndEndsWhereItsStripEnds)
         {922, {1506.5, 1451.5, 1396.5, 1341.5, 1306.5}},
         {622, {1169, 1189, 1209, 1229, 1269}},
         {5000, {1794, 1764, 1734, 1704, 1694}},
+        {-200, {244.25, 469.75, 695.25, 920.75, 1166.25}},
     };
     for (const auto& row : rows)
         for (const auto& column : columns)
         {
             SCOPED_TRACE("view " + std::to_string(column.vx) + ", " + std::to_string(row.vy));
+            std::vector<Expected> shown;
+            for (const Expected& t : column.tiles)
+                if (row.top[t.layer] + kTileHeight > kWaterLine) shown.push_back(t);
             const std::vector<Tile> got = Pass(column.vx, row.vy);
-            ASSERT_EQ(got.size(), column.tiles.size());
+            ASSERT_EQ(got.size(), shown.size());
             for (size_t k = 0; k < got.size(); ++k)
             {
-                const Expected& want = column.tiles[k];
+                const Expected& want = shown[k];
                 EXPECT_EQ(got[k].left, want.left) << "tile " << k;
                 EXPECT_EQ(got[k].width, want.width) << "tile " << k;
-                EXPECT_EQ(got[k].top, row.top[want.layer]) << "tile " << k << " of layer " << want.layer;
+                EXPECT_EQ(got[k].bottom, row.top[want.layer] + kTileHeight)
+                    << "tile " << k << " of layer " << want.layer;
+                EXPECT_EQ(got[k].top, std::max(row.top[want.layer], kWaterLine))
+                    << "tile " << k << " of layer " << want.layer;
             }
         }
 }
