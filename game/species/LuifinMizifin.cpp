@@ -120,6 +120,15 @@ PWL_EVENT(Mizifin, Create, 0)
     rows::Assign(self, {{depth, -13}, rows::Copy(old_depth, depth)});
 }
 
+// The class's steering after its Luifin; circling it across the sea it meets the rocks that are no walls as its
+// Luifin does (the two with a second Mizifin swam into the breakable rock at 20000 7000 by day): from them it turns
+// back.
+PWL_EVENT(Mizifin, User, 0)
+{
+    pwl::inherited();
+    game::species::late::TurnBackFromTheRocks(self);
+}
+
 PWL_EVENT(Mizifin, User, 5)
 {
     game::species::late::Follow();
