@@ -594,13 +594,21 @@ PW_BUILTIN(surface_get_texture)
 {
     result.SetPtr(reinterpret_cast<void*>(intptr_t(Surface_GetTexture(ArgInt(args, argc, 0)))));
 }
+// The target's id, which names the application surface while the room draws into it.
+int32_t NamedTarget(int32_t index)
+{
+    const int32_t id = Surface_GetTarget(index);
+    if (id >= 0 && uint32_t(id) == g_RunState.applicationSurface) AppSurface_Named();
+    return id;
+}
+
 PW_BUILTIN(surface_get_target)
 {
-    SetReal(result, Surface_GetTarget(0));
+    SetReal(result, NamedTarget(0));
 }
 PW_BUILTIN(surface_get_target_ext)
 {
-    SetReal(result, Surface_GetTarget(ArgInt(args, argc, 0)));
+    SetReal(result, NamedTarget(ArgInt(args, argc, 0)));
 }
 PW_BUILTIN(surface_set_target)
 {

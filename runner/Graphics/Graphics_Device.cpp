@@ -293,6 +293,7 @@ uint32_t GR_GetPixel(int32_t x, int32_t y)
     if (!g_Graphics.device) return 0;
     VertexBuilder_Flush();
     uint32_t pixel = 0;
+    GR_SurfacePictureNeeded(GR_RenderTarget(GR_RenderTargetLevel(), 0));
     bool window = GR_TargetIsWindow();
     if (window) GR_ScreenAlphaRead();
     if (window) GR_BindScreenTarget();

@@ -8,6 +8,7 @@
 #include "Platform/Console.h"
 #include "Texture/Texture_Record.h"
 
+#include <span>
 #include <vector>
 
 namespace
@@ -29,18 +30,41 @@ Host::GpuId g_stageIds[TEXTURE_STAGES] = {};
 // Where the screen's picture is drawn (see GR_ScreenOnWindow).
 struct ScreenHome
 {
-    bool windowCapable = false; // the back buffer keeps its pixels and has the screen texture's size
-    bool windowDraws = false;   // and it draws as the texture does, alpha aside
-    bool onWindow = false;      // the picture is in the window's back buffer
-    bool preferWindow = true;   // the frame may draw on the window (the last one drew only clears and copies)
-    bool wholeCopy = false;     // the draws now copy a picture over the whole screen
-    bool sameOnWindow = false;  // the draws now give the same pixels in the back buffer as in the texture
-    bool otherDraws = false;    // this frame drew on the screen by other means
-    bool depthPending = false;  // a depth and stencil clear of the screen the texture has not had yet
-    bool alphaRead = false;     // the game read a screen pixel's alpha: the screen stays in the texture
-    bool alphaLost = false;     // draws in the back buffer since its last colour clear wrote alpha it has not kept
+    bool windowCapable = false;  // the back buffer keeps its pixels and has the screen texture's size
+    bool windowDraws = false;    // and it draws as the texture does, alpha aside
+    bool windowTies = false;     // and the device rasterises every draw there as in the texture
+    bool onWindow = false;       // the picture is in the window's back buffer
+    bool preferWindow = true;    // the frame may draw on the window (the last one drew only clears and copies)
+    bool wholeCopy = false;      // the draws now copy a picture over the whole screen
+    bool sameOnWindow = false;   // the draws now give the same pixels in the back buffer as in the texture
+    bool otherDraws = false;     // this frame drew on the screen by other means
+    bool depthPending = false;   // a depth and stencil clear of the screen the texture has not had yet
+    bool alphaRead = false;      // the game read a screen pixel's alpha: the screen stays in the texture
+    bool alphaLost = false;      // draws in the back buffer since its last colour clear wrote alpha it has not kept
+    bool surfaceRefused = false; // a surface's alpha carried from the back buffer was read: no surface goes there
 };
 ScreenHome g_home;
+
+// Where the application surface's picture is drawn while it stands in for the window (see GR_PutSurfaceOnWindow).
+struct SurfaceHome
+{
+    GRTexture* surface = nullptr; // the surface whose picture the back buffer may hold, or null
+    bool onWindow = false;        // it is drawn as a target in the back buffer now
+    bool held = false;            // its drawing has ended there: the back buffer holds its picture until the screen
+                                  // is drawn on
+    bool repainted = false;       // a clear of its whole colour was made in the back buffer since it went there
+    bool drawn = false;           // something was cleared or drawn for it in the back buffer since it went there
+    bool depthPending = false;    // a depth and stencil clear it has not had yet
+    bool stale = false;           // its texture does not hold its picture (it was drawn in the back buffer)
+    bool alphaCarried = false;    // its texture took its picture from the back buffer, which may have no alpha
+};
+SurfaceHome g_surf;
+
+// The current level draws the stand-in surface in the back buffer.
+bool SurfaceIsCurrent()
+{
+    return g_surf.onWindow && g_levels[g_level].colour[0] == g_surf.surface;
+}
 
 // Level 0 holds the screen (texture or window) and is current.
 bool ScreenIsCurrent()
@@ -82,10 +106,51 @@ void MoveScreen(bool window, bool carry)
     }
 }
 
+// Takes the stand-in surface's picture out of the back buffer into its texture, without flushing (this may run
+// inside a batch's draw), and draws it there from now on, with the depth and stencil clear it missed. The picture is
+// carried when the back buffer holds a newer one than the texture.
+void MoveSurfaceOff()
+{
+    Host::GpuDevice* d = g_Graphics.device;
+    GRTexture* s = g_surf.surface;
+    if (!d || !s || !(g_surf.onWindow || g_surf.held)) return;
+    const bool carry = g_surf.drawn || g_surf.held || g_surf.stale;
+    if (carry && d->CopyWindowToTexture(s->deviceTexture))
+    {
+        g_surf.stale = false;
+        g_surf.alphaCarried = true;
+    }
+    const bool pending = g_surf.depthPending && g_surf.onWindow;
+    g_surf.onWindow = g_surf.held = false;
+    g_surf.depthPending = false;
+    if (pending && g_levels[g_level].colour[0] != s)
+    {
+        // The clear goes to the surface, under the level that draws now.
+        const Host::GpuId colour = s->deviceTexture;
+        const float black[4] = {0, 0, 0, 1};
+        d->SetRenderTargets(std::span<const Host::GpuId>(&colour, 1), s->depthTexture);
+        d->Clear(6, black, 1.0f, 0);
+    }
+    GR_D3D_ApplyRenderTargets();
+    if (pending && g_levels[g_level].colour[0] == s)
+    {
+        const float black[4] = {0, 0, 0, 1};
+        d->Clear(6, black, 1.0f, 0);
+    }
+}
+
+// The screen is drawn on: a picture of the stand-in surface that the back buffer held is gone. One it draws there
+// still (the screen drawn between its drawing) goes to its texture first.
+void ScreenDrawnOn()
+{
+    if (g_surf.onWindow) MoveSurfaceOff();
+    g_surf.held = false;
+}
+
 // Whether the current draw leaves the same colour in a back buffer that draws as the texture does: its blend reads
 // no target alpha, and it neither tests nor writes the depth or the stencil (the window's are not carried into the
 // texture's when the picture moves there).
-bool StaysOnWindow()
+bool ReadsTargetAlpha()
 {
     const GR_D3D_StateDesc& d = g_StateDesc;
     auto readsAlpha = [](int32_t code)
@@ -94,8 +159,13 @@ bool StaysOnWindow()
         return factor == int32_t(Host::GpuBlend::DestAlpha) || factor == int32_t(Host::GpuBlend::InvDestAlpha) ||
                factor == int32_t(Host::GpuBlend::SrcAlphaSat);
     };
-    if (d.blendEnable && (readsAlpha(d.srcBlend) || readsAlpha(d.destBlend))) return false;
-    return !d.depthEnable && !d.stencilEnable;
+    return d.blendEnable && (readsAlpha(d.srcBlend) || readsAlpha(d.destBlend));
+}
+
+bool StaysOnWindow()
+{
+    const GR_D3D_StateDesc& d = g_StateDesc;
+    return !ReadsTargetAlpha() && !d.depthEnable && !d.stencilEnable;
 }
 
 Host::GpuId WhiteId()
@@ -156,6 +226,7 @@ void GR_D3D_SetTextureStage(int32_t stage, GRTexture* texture, bool force)
             }
     }
     if (!g_Graphics.device) return;
+    GR_SurfacePictureNeeded(texture);
     if (texture) GR_Texture_Prepare(texture, true, RenderStateManager::GetSamplerState(stage, SS_MIPENABLE));
     if (texture && !GR_Texture_IsCurrent(texture))
     {
@@ -201,6 +272,7 @@ void GR_FreeSpecialTextures()
     GRTexture* screen = g_screen;
     g_white = g_screen = nullptr;
     g_home = ScreenHome{};
+    g_surf = SurfaceHome{};
     // The screen texture may be level 0's target: it leaves the stack first.
     GR_ForgetTarget(screen);
     GR_Texture_Free(white);
@@ -228,7 +300,17 @@ void GR_SetScreenDrawSameOnWindow(bool on)
 
 bool GR_ScreenDrawMayStayOnWindow()
 {
-    return g_home.windowDraws && ScreenIsCurrent();
+    return g_home.windowDraws && (ScreenIsCurrent() || SurfaceIsCurrent());
+}
+
+bool GR_WindowRasterisesAsTexture()
+{
+    return g_home.windowTies;
+}
+
+bool GR_SurfaceDrawsOnWindow()
+{
+    return SurfaceIsCurrent();
 }
 
 void GR_ScreenRead()
@@ -247,6 +329,7 @@ bool GR_CopyWholeScreen(GRTexture* texture)
     if (!d || !texture) return false;
     VertexBuilder_Flush();
     if (!ScreenIsCurrent()) return false;
+    ScreenDrawnOn();
     // Where a whole copy's draw would take the screen (GR_BeforeScreenDraw).
     if (g_home.windowCapable && g_home.preferWindow) MoveScreen(true, false);
     if (!g_home.onWindow) return false;
@@ -256,7 +339,15 @@ bool GR_CopyWholeScreen(GRTexture* texture)
 
 void GR_BeforeScreenClear(uint32_t flags)
 {
+    if (SurfaceIsCurrent())
+    {
+        g_surf.repainted = g_surf.repainted || (flags & 1);
+        g_surf.drawn = true;
+        if (flags & 2) g_surf.depthPending = true;
+        return;
+    }
     if (!ScreenIsCurrent()) return;
+    if (flags & 1) ScreenDrawnOn();
     // A clear of the colour covers the picture: nothing needs carrying, wherever it goes.
     if (flags & 1)
     {
@@ -268,7 +359,25 @@ void GR_BeforeScreenClear(uint32_t flags)
 
 void GR_BeforeScreenDraw()
 {
+    // The alpha the surface's texture took from the back buffer is read: the frame goes on, the next ones keep the
+    // surface in its texture.
+    if (g_surf.alphaCarried && g_levels[g_level].colour[0] == g_surf.surface && ReadsTargetAlpha())
+        g_home.surfaceRefused = true;
+    if (SurfaceIsCurrent())
+    {
+        // Over the surface's earlier picture, or in a way the back buffer would not draw as the texture does: the
+        // frame goes on in the texture.
+        if (g_surf.repainted && g_home.sameOnWindow && StaysOnWindow())
+        {
+            g_surf.drawn = true;
+            g_home.alphaLost = true;
+            return;
+        }
+        MoveSurfaceOff();
+        return;
+    }
     if (!ScreenIsCurrent()) return;
+    ScreenDrawnOn();
     if (g_home.wholeCopy)
     {
         if (g_home.windowCapable && g_home.preferWindow) MoveScreen(true, false);
@@ -289,12 +398,93 @@ void GR_ScreenPresented()
     g_home.otherDraws = false;
 }
 
+namespace
+{
+// Whether `surface`, the current level's only target, may stand in for the window now (see GR_PutSurfaceOnWindow).
+bool MayStandIn(GRTexture* surface)
+{
+    if (!g_Graphics.device || !surface || !g_screen || g_level == 0) return false;
+    const TargetLevel& l = g_levels[g_level];
+    if (l.colour[0] != surface || l.depth != surface || l.colour[1] || l.colour[2] || l.colour[3]) return false;
+    if (surface->width != g_screen->width || surface->height != g_screen->height || surface->format != GRFMT_RGBA8 ||
+        !GR_Texture_IsCurrent(surface) || !surface->depthTexture)
+        return false;
+    // The screen under it must be in the back buffer, or free to go there: what it holds is covered by the surface's
+    // picture before it is shown.
+    const TargetLevel& screen = g_levels[0];
+    if (!g_home.windowDraws || g_home.surfaceRefused) return false;
+    return g_home.onWindow ? !screen.colour[0] && !screen.depth : screen.colour[0] == g_screen && g_home.preferWindow;
+}
+
+void StandIn(GRTexture* surface)
+{
+    if (!g_home.onWindow)
+    {
+        g_levels[0] = TargetLevel{};
+        g_home.onWindow = true;
+    }
+    // A picture of another surface the back buffer held goes to its own texture first.
+    if (g_surf.surface != surface) MoveSurfaceOff();
+    const bool stale = g_surf.surface == surface && g_surf.stale;
+    g_surf = SurfaceHome{};
+    g_surf.surface = surface;
+    g_surf.onWindow = true;
+    g_surf.stale = stale;
+    GR_D3D_ApplyRenderTargets();
+}
+} // namespace
+
+bool GR_PutSurfaceOnWindow(GRTexture* surface)
+{
+    // Already there: set as the target again while the back buffer held its picture.
+    if (g_surf.onWindow) return surface && g_surf.surface == surface && SurfaceIsCurrent();
+    if (!MayStandIn(surface)) return false;
+    StandIn(surface);
+    return true;
+}
+
+bool GR_SurfaceEndsOnWindow(GRTexture* surface)
+{
+    if (!surface || g_surf.surface != surface || !g_surf.onWindow) return false;
+    // Only a whole picture, and no more while a level still draws it.
+    bool drawing = false;
+    for (int32_t l = 1; l <= g_level; ++l)
+        drawing = drawing || g_levels[l].colour[0] == surface;
+    if (!g_surf.repainted || drawing)
+    {
+        MoveSurfaceOff();
+        return false;
+    }
+    g_surf.onWindow = false;
+    g_surf.held = true;
+    g_surf.stale = true;
+    g_surf.depthPending = false;
+    return true;
+}
+
+bool GR_SurfaceHeldOnWindow(GRTexture* surface)
+{
+    return surface && g_surf.surface == surface && g_surf.held;
+}
+
+void GR_SurfacePictureNeeded(const GRTexture* texture)
+{
+    if (!texture || texture != g_surf.surface) return;
+    // Its pixels are read with an alpha the back buffer may not have kept.
+    if (g_surf.alphaCarried || g_surf.held || g_surf.stale || (g_surf.onWindow && g_surf.drawn))
+        g_home.surfaceRefused = true;
+    if (g_surf.onWindow || g_surf.held) MoveSurfaceOff();
+}
+
 void GR_RecreateScreenTexture()
 {
     if (!g_Graphics.device) return;
     VertexBuilder_Flush();
     bool onScreen = g_screen && (g_levels[0].colour[0] == g_screen || (g_home.onWindow && !g_levels[0].colour[0]));
     g_home.onWindow = g_home.depthPending = false;
+    // A surface drawn in the back buffer goes back to its texture with what it holds.
+    MoveSurfaceOff();
+    g_surf = SurfaceHome{};
     if (g_screen)
     {
         GRTexture* old = g_screen;
@@ -309,7 +499,9 @@ void GR_RecreateScreenTexture()
     const Host::Size back = g_Graphics.device->BackBufferSize();
     g_home.windowCapable = !g_home.alphaRead && g_Graphics.device->Caps().keepsBackBuffer && back.width == w &&
                            back.height == h && g_Graphics.windowWidth == w && g_Graphics.windowHeight == h;
-    g_home.windowDraws = g_home.windowCapable && g_Graphics.device->Caps().backBufferDrawsLikeTarget;
+    const Host::GpuCaps caps = g_Graphics.device->Caps();
+    g_home.windowDraws = g_home.windowCapable && caps.backBufferDrawsLikeTarget;
+    g_home.windowTies = g_home.windowDraws && caps.backBufferTiesLikeTarget;
     if (onScreen) GR_BindScreenTarget();
 }
 
@@ -330,8 +522,21 @@ bool GR_SetRenderTarget(int32_t index, GRTexture* texture)
 {
     VertexBuilder_Flush();
     if (index < 0 || index >= GR_COLOUR_TARGETS) return false;
+    // The stand-in surface drawn on again after its drawing there ended goes on in the back buffer, which holds its
+    // picture or where its texture's is stale (the screen drawn over it since): its draws carry that picture into the
+    // texture unless a clear of its whole colour comes first. Drawn beside a picture it draws there, or where it
+    // cannot stand in, it goes to its texture.
+    const bool resumes =
+        index == 0 && texture && texture == g_surf.surface && !g_surf.onWindow && (g_surf.held || g_surf.stale);
+    if (texture && texture == g_surf.surface && !resumes && g_surf.onWindow && index > 0) MoveSurfaceOff();
     g_levels[g_level].colour[index] = texture;
     if (index == 0) g_levels[g_level].depth = texture;
+    if (resumes && MayStandIn(texture))
+    {
+        StandIn(texture);
+        return true;
+    }
+    if (resumes && g_surf.held) MoveSurfaceOff();
     GR_D3D_ApplyRenderTargets();
     return true;
 }
@@ -357,6 +562,27 @@ void GR_D3D_ApplyRenderTargets()
     Host::GpuDevice* d = g_Graphics.device;
     if (!d) return;
     const TargetLevel& l = g_levels[g_level];
+    if (g_surf.onWindow && l.colour[0] == g_surf.surface)
+    {
+        // The stand-in surface is drawn in the back buffer, alone: with other colour targets it goes to its texture.
+        bool alone = l.depth == g_surf.surface;
+        for (int32_t i = 1; i < GR_COLOUR_TARGETS; ++i)
+            alone = alone && !l.colour[i];
+        if (!alone)
+        {
+            MoveSurfaceOff();
+            return;
+        }
+        // Not bound for reading while it is drawn: a later bind finds it wherever its picture is.
+        for (int32_t s = 0; s < TEXTURE_STAGES; ++s)
+            if (RenderStateManager::StageTexture(s) == g_surf.surface)
+            {
+                RenderStateManager::SetStageTexture(s, nullptr);
+                GR_D3D_SetTextureStage(s, nullptr, true);
+            }
+        d->SetRenderTargets({}, 0);
+        return;
+    }
     Host::GpuId colour[GR_COLOUR_TARGETS] = {};
     int32_t count = 0;
     for (int32_t i = 0; i < GR_COLOUR_TARGETS; ++i)
@@ -406,6 +632,7 @@ bool GR_IsColourTarget(const GRTexture* texture)
 void GR_ForgetTarget(const GRTexture* texture)
 {
     if (!texture) return;
+    if (texture == g_surf.surface) g_surf = SurfaceHome{};
     for (int32_t l = 0; l <= g_level; ++l)
     {
         for (GRTexture*& c : g_levels[l].colour)

@@ -68,12 +68,32 @@ void GR_SetScreenDrawSameOnWindow(bool on);
 // Whether a draw now could stay in the back buffer, if it gives the same pixels there: the screen is the current
 // target and the back buffer draws as the texture does.
 bool GR_ScreenDrawMayStayOnWindow();
+// The device rasterises every draw in the back buffer as in the screen's texture (GpuCaps::backBufferTiesLikeTarget).
+bool GR_WindowRasterisesAsTexture();
 // The screen is about to be cleared (full-target clear flags: 1 colour, 2 depth and stencil) or drawn on: it goes
 // where the frame's picture is drawn. Calls with another target current do nothing.
 void GR_BeforeScreenClear(uint32_t flags);
 void GR_BeforeScreenDraw();
 // The frame's picture has been presented: the next frame starts where this one's screen could stay.
 void GR_ScreenPresented();
+// A surface of the screen's size that is drawn as the screen's whole picture (the application surface, when it is
+// copied one for one over the window) may stand in for the window while the screen is in the back buffer: its
+// drawing goes straight into the back buffer, which then holds its picture, and the copy into the window is left
+// out. `GR_PutSurfaceOnWindow` (with the surface the current level's only target) puts it there: its draws that give
+// the same pixels in the back buffer as in the texture stay there once a clear of its whole colour has covered what
+// the back buffer held; any other draw (and one before such a clear) carries the picture into the texture, which is
+// drawn from then on, with the depth and stencil clear it missed. False when the screen is not in the back buffer or
+// cannot go there. `GR_SurfaceEndsOnWindow` ends its drawing: true when the back buffer holds its whole picture,
+// which it then holds until the screen is drawn on. A read of its pixels, a use of it as a texture or as a new target
+// while the back buffer holds its picture carries the picture into the texture first (`GR_SurfacePictureNeeded`,
+// which the readers call). Once the screen was drawn on its texture does not hold its last picture: the caller draws
+// it anew before anything reads it.
+bool GR_PutSurfaceOnWindow(GRTexture* surface);
+bool GR_SurfaceEndsOnWindow(GRTexture* surface);
+bool GR_SurfaceHeldOnWindow(GRTexture* surface);
+void GR_SurfacePictureNeeded(const GRTexture* texture);
+// The current level draws the stand-in surface in the back buffer.
+bool GR_SurfaceDrawsOnWindow();
 void GR_BindWindowTarget();
 bool GR_TargetIsWindow();
 // Width and height of the current colour target.

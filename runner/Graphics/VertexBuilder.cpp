@@ -208,13 +208,14 @@ bool CoversTarget(const Batch& b, uint32_t& colour, bool& oneColour)
     return true;
 }
 
-// Whether the batch's triangles rasterise to the same pixels in the window's back buffer as in a texture target.
-// Texture targets are drawn upside down in the rasteriser's terms, which turns an edge's side over only for a level
-// edge: a level edge on a row of pixel centres gives its row to the triangle above it on one and below it on the
-// other. Lines (whose ends round by their direction) and anything not in the built-in formats or not flat on the
-// screen are not known to.
+// Whether the batch rasterises to the same pixels in the window's back buffer as in a texture target: always where the
+// device draws the back buffer as it draws a texture target. Elsewhere texture targets are drawn upside down in the
+// rasteriser's terms, which turns an edge's side over only for a level edge: a level edge on a row of pixel centres
+// gives its row to the triangle above it on one and below it on the other. Lines (whose ends round by their
+// direction) and anything not in the built-in formats or not flat on the screen are not known to.
 bool SameOnWindowAsInTexture(const Batch& b, const uint8_t* vertices, int32_t primitive, int32_t count)
 {
+    if (GR_WindowRasterisesAsTexture()) return true;
     if ((primitive != PR_TRIANGLELIST && primitive != PR_TRIANGLESTRIP) || (b.format != 16 && b.format != 24))
         return false;
     const float* m = GR_MatrixPtr(MATRIX_WORLD_VIEW_PROJECTION);
@@ -589,6 +590,11 @@ void VertexBuilder_SetBatchWatcher(VertexBatchWatcher watcher)
     g_batchWatcher = watcher;
 }
 
+bool VertexBuilder_Watched()
+{
+    return g_batchWatcher != nullptr;
+}
+
 void VertexBuilder_SetReserveWatcher(VertexReserveWatcher watcher)
 {
     g_reserveWatcher = watcher;
@@ -822,7 +828,8 @@ void GR_D3D_Clear(uint32_t colour, float depth, int32_t stencil, uint32_t flags)
     {
         VertexBuilder_Flush();
         GR_BeforeScreenClear(flags);
-        const bool hasDepth = !GR_TargetIsWindow();
+        // The window's depth and stencil are not drawn with: a clear of them waits until the picture leaves it.
+        const bool hasDepth = !GR_TargetIsWindow() && !GR_SurfaceDrawsOnWindow();
         GR_D3D_SaveDeviceStates();
         g_StateDesc.colourWriteMask = 15;
         float rgba[4];

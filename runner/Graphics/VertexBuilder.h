@@ -53,6 +53,7 @@ void VertexBuilder_Flush();
 using VertexBatchWatcher = void (*)(GRTexture* texture, int32_t primitive, int32_t vertexSize, const void* vertices,
                                     int32_t count, int32_t first);
 void VertexBuilder_SetBatchWatcher(VertexBatchWatcher watcher);
+bool VertexBuilder_Watched();
 // A watcher of the reservations (tests tie each part of a batch to whoever drew it): called for each reservation that
 // got room, once it is made, with where its first vertex stands in the pending batch and its vertex count; a batch
 // drawn starts the count again at 0. Null, the default, watches nothing.

@@ -252,6 +252,11 @@ bool CCamera::RunScript(const RValue& script)
     return ran;
 }
 
+bool CCamera::HasBeginScript() const
+{
+    return IsMethod(beginScript) || beginScript.ToInt32() != -1;
+}
+
 void CCamera::SetScript(RValue& slot, const RValue& script, const char* builtinName)
 {
     Script_CheckReference(script, builtinName);

@@ -40,6 +40,7 @@ class CCamera
     // Runs a script index or method with event_object set to the camera id; false for -1 (nothing run).
     bool RunScript(const RValue& script);
     bool RunBeginScript() { return RunScript(beginScript); }
+    bool HasBeginScript() const;
     bool RunEndScript() { return RunScript(endScript); }
     // Check and store a script value (numbers, int32, int64, bools and callable methods; anything else reports
     // "<built-in> :: invalid script reference" and is stored all the same).

@@ -20,11 +20,13 @@
 #include "Resource/Sprite_Record.h"
 #include "Resource/Sprite_Table.h"
 #include "Object/Object_Class.h"
+#include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Particle/Particle_Draw.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
+#include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_DrawLayers.h"
 #include "Resource/Texture_Backgrounds.h"
@@ -146,6 +148,60 @@ void AppSurfaceSize(int32_t W, int32_t H, int32_t& w, int32_t& h)
     }
     w = W;
     h = H;
+}
+
+// ---- the application surface in the window's back buffer ----
+
+bool CopiesOneForOne(int32_t surface, int32_t W, int32_t H);
+
+bool RunsBeginScript(int32_t cameraId)
+{
+    const CCamera* camera = g_CameraManager.GetCamera(cameraId);
+    return camera && camera->HasBeginScript();
+}
+
+// Whether the room's first drawing into the application surface (sw x sh) this frame clears its whole colour: the
+// views' background clear, or the room's colour over the first visible view when that view draws into the surface
+// over all of it and no camera script runs before.
+bool WorldRepaintsSurface(const CRoom& room, int32_t sw, int32_t sh)
+{
+    if (room.viewsEnabled && room.clearViewBackground) return true;
+    if (!room.showColour) return false;
+    if (!room.viewsEnabled)
+        return !CameraMode() ||
+               (!RunsBeginScript(RoomCameraId) &&
+                !(g_CameraManager.GetDefaultCamera() && g_CameraManager.GetDefaultCamera()->HasBeginScript()));
+    for (const CRoomView& v : room.views)
+    {
+        if (!v.visible) continue;
+        if (v.surfaceId != -1 && Surface_Exists(v.surfaceId)) return false;
+        const int32_t x = int32_t(float(v.xport) * g_ViewMapping.scaleX),
+                      y = int32_t(float(v.yport) * g_ViewMapping.scaleY);
+        const int32_t w = int32_t(float(v.wport) * g_ViewMapping.scaleX),
+                      h = int32_t(float(v.hport) * g_ViewMapping.scaleY);
+        return x == 0 && y == 0 && w == sw && h == sh && !(CameraMode() && RunsBeginScript(v.cameraId));
+    }
+    return false;
+}
+
+// Whether this frame's room may be drawn straight into the window's back buffer in place of the application surface:
+// the surface is copied one for one over the whole window after the room (drawn by the frame, of the window's size),
+// the game has never been given its id, nothing but the deferred clear touches the window before the copy (no
+// Pre-Draw or Post-Draw handler), and the room's drawing starts with a clear of the surface's whole colour. Not while
+// a batch watcher watches: it follows the surface's pixels to the window through that copy.
+bool RoomInPlace(const CRoom* room, int32_t surface, int32_t W, int32_t H, bool deferredClear)
+{
+    const RunState& run = g_RunState;
+    if (!room || !deferredClear || !run.applicationSurfaceDrawEnable || run.applicationSurfaceNamed) return false;
+    if (VertexBuilder_Watched()) return false;
+    const SurfaceRecord* s = Surface_Get(surface);
+    if (!s || s->width != W || s->height != H || Surface_GetWidth(surface) != W || Surface_GetHeight(surface) != H ||
+        W != g_Graphics.windowWidth || H != g_Graphics.windowHeight)
+        return false;
+    if (EventList_Count(EVENT_TYPE_DRAW, EVENT_DRAW_PRE) != 0 || EventList_Count(EVENT_TYPE_DRAW, EVENT_DRAW_POST) != 0)
+        return false;
+    if (room->layersHead && Layer_GetScriptInstance()) return false;
+    return WorldRepaintsSurface(*room, W, H);
 }
 
 // ---- rooms without layers ----
@@ -430,6 +486,8 @@ void Run_Draw()
     if (applied) Surface_SetTarget(0, surface);
     Room_UpdateViews();
     if (room && !room->layersHead) room->SortTiles();
+    GRTexture* const record = applied ? Surface_GetRecord(surface) : nullptr;
+    const bool inPlace = applied && RoomInPlace(room, surface, W, H, deferredClear) && GR_PutSurfaceOnWindow(record);
 
     if (room && room->viewsEnabled)
     {
@@ -446,11 +504,14 @@ void Run_Draw()
         ClearTimer timer;
         Surface_ResetTarget();
     }
+    // The back buffer holds the surface's picture, which the copy would have put over the cleared window.
+    const bool held = inPlace && GR_SurfaceEndsOnWindow(record);
     GR_SetViewport(0, 0, W, H);
     GR_SetDefaultView(0, 0, float(W), float(H), 0);
     const float portScaleX = g_ViewMapping.scaleX, portScaleY = g_ViewMapping.scaleY;
     g_ViewMapping.scaleX = g_ViewMapping.scaleY = 1.0f;
-    if (deferredClear) Draw_Clear(WindowClearColour());
+    // The picture in the back buffer keeps its colour: the clear's depth and stencil still apply.
+    if (deferredClear) held ? GR_D3D_Clear(WindowClearColour(), 1.0f, 0, 6) : Draw_Clear(WindowClearColour());
 
     Room_PerformDrawEvent({0, 0, float(W), float(H)}, EVENT_TYPE_DRAW, EVENT_DRAW_POST);
     Room_ProcessPending();
@@ -464,8 +525,16 @@ void Run_Draw()
     g_ViewMapping.scaleX = portScaleX;
     g_ViewMapping.scaleY = portScaleY;
     if (CameraMode()) Draw_SetDepth(0.0f);
-    if (g_RunState.applicationSurfaceDrawEnable && applied)
-        AppSurface_DrawToWindow(surface, 0, 0, float(W), float(H), g_Graphics.keepAspect, true);
+    bool drawn = g_RunState.applicationSurfaceDrawEnable && applied;
+    if (held && !(drawn && GR_SurfaceHeldOnWindow(record) && CopiesOneForOne(surface, W, H)))
+    {
+        // The copy would not give the back buffer's picture: the surface takes it, and the window is cleared.
+        GR_SurfacePictureNeeded(record);
+        Draw_Clear(WindowClearColour());
+    }
+    else if (held)
+        drawn = false;
+    if (drawn) AppSurface_DrawToWindow(surface, 0, 0, float(W), float(H), g_Graphics.keepAspect, true);
 
     DrawGui(W, H);
     DrawCursor(W, H);
@@ -545,6 +614,11 @@ void Room_UpdateViews()
     g_ViewMapping.scaleY = maxY > minY ? float(sh) / (maxY - minY) : 1.0f;
 }
 
+void AppSurface_Named()
+{
+    g_RunState.applicationSurfaceNamed = true;
+}
+
 void Room_ResetDrawState()
 {
     g_app = AppSurfaceState{};
@@ -616,6 +690,17 @@ bool MapsOneForOne(float w, float h)
         if (std::fabs(px - cx) > 1.0f / 512 || std::fabs(py - cy) > 1.0f / 512) return false;
     }
     return true;
+}
+
+// Whether the application surface's copy into the window (W x H) now puts every pixel of it one for one on the
+// window's, as it is: of the window's size, with the plain shader, every channel written and the window's own view.
+bool CopiesOneForOne(int32_t surface, int32_t W, int32_t H)
+{
+    const SurfaceRecord* s = Surface_Get(surface);
+    if (!s || s->width != W || s->height != H || W != g_Graphics.windowWidth || H != g_Graphics.windowHeight ||
+        Shader_Current())
+        return false;
+    return RenderStateManager::GetRenderState(RS_COLORWRITEENABLE) == 15 && MapsOneForOne(float(W), float(H));
 }
 
 } // namespace

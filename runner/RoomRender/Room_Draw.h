@@ -19,6 +19,8 @@ void Room_UpdateViews();
 void Room_ResizeApplicationSurface();
 // Forgets the application surface size the draw phase last made (the end of a run).
 void Room_ResetDrawState();
+// The game was given the application surface's id: its texture holds its picture from now on.
+void AppSurface_Named();
 // Draws a surface into a window rectangle (keeping its aspect when asked), with culling, depth, lighting, fog,
 // blending, alpha test and stencil off when `resetStates`; the managed render state is left as it was.
 void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, float height, bool keepAspect,

@@ -2,6 +2,8 @@
 // and the engine values; the hooks they share with the input and time built-ins.
 #include "Run/Run_GameVars.h"
 
+#include "RoomRender/Room_Draw.h"
+
 #include "Value/Value_Array.h"
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
@@ -275,6 +277,7 @@ bool SetErrorLast(QoObjectBase*, int32_t, const RValue* value)
 
 bool GetApplicationSurface(QoObjectBase*, int32_t, RValue* out)
 {
+    AppSurface_Named();
     out->SetReal(static_cast<int32_t>(g_RunState.applicationSurface));
     return true;
 }

@@ -382,6 +382,7 @@ uint8_t* GR_Texture_ReadPixels(GRTexture* t, int32_t x, int32_t y, int32_t w, in
     Host::GpuDevice* d = g_Graphics.device;
     if (!t || !d || w <= 0 || h <= 0) return nullptr;
     VertexBuilder_Flush();
+    GR_SurfacePictureNeeded(t);
     ClipRect k;
     if (!ClipTo(t, x, y, w, h, k)) return nullptr;
     GR_Texture_Prepare(t, true, -1);

@@ -27,6 +27,9 @@ struct RunState
     uint32_t applicationSurface = 0xfeeedead; // none
     int32_t applicationSurfaceWidth = -1, applicationSurfaceHeight = -1;
     bool applicationSurfaceDrawEnable = true;
+    // The game was given the application surface's id (`application_surface`, or `surface_get_target` while the
+    // room draws into it): from then on the surface's texture always holds its picture. Kept through restarts.
+    bool applicationSurfaceNamed = false;
     int32_t pendingSurfaceWidth = -1, pendingSurfaceHeight = -1;
 
     bool RoomChangePending() const { return newRoom != ROOM_CHANGE_NONE; }

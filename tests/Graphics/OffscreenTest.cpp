@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -721,48 +722,256 @@ TEST_F(OffscreenTest, DrawsStayInTheBackBufferAndLeaveTheColourATextureTargetGet
     GR_Texture_Free(page);
 }
 
-// A draw that would rasterise otherwise in the back buffer moves the picture into the texture: a level edge on a row
-// of pixel centres (its row goes to the triangle below it in one, above it in the other), a line.
+// A draw that would rasterise otherwise in the back buffer moves the picture into the texture: a line, and a level edge
+// on a row of pixel centres (a texture target, drawn upside down, gives its row to the triangle on the other side),
+// unless the device draws the back buffer as it draws a texture target; then they stay there and cover the pixels
+// they cover in a texture.
 TEST_F(OffscreenTest, DrawsThatRasteriseOtherwiseInTheBackBufferMoveThePictureIntoTheTexture)
 {
     ASSERT_TRUE(device->Caps().keepsBackBuffer && device->Caps().backBufferDrawsLikeTarget);
+    const bool ties = device->Caps().backBufferTiesLikeTarget;
+    struct Seen
+    {
+        bool before, after;
+        std::vector<uint8_t> picture;
+    };
     auto frame = [&](auto draw)
     {
+        Seen seen;
         GR_D3D_Clear(0xFF000000u, 1, 0, 3);
         Rect(3.25f, 2.75f, 9.25f, 8.75f, 0xFF00FF00u); // no edge on pixel centres: stays
         VertexBuilder_Flush();
-        const bool before = GR_ScreenOnWindow();
+        seen.before = GR_ScreenOnWindow();
         draw();
         VertexBuilder_Flush();
-        const bool after = GR_ScreenOnWindow();
+        seen.after = GR_ScreenOnWindow();
+        seen.picture = Read();
         GR_D3D_PresentScreenTexture();
         device->EndFrame(true);
         GR_D3D_Clear(0xFF000000u, 1, 0, 3); // a frame with only a clear brings the screen back
         GR_D3D_PresentScreenTexture();
         device->EndFrame(true);
-        return std::pair{before, after};
+        return seen;
     };
-    auto [before, after] = frame([] { Rect(10, 10.5f, 30, 20.25f, 0xFF0000FFu); });
-    EXPECT_TRUE(before);
-    EXPECT_FALSE(after) << "a top edge on the row of centres 10.5";
-    std::tie(before, after) = frame([] { Rect(10.25f, 10, 30.75f, 20.5f, 0xFF0000FFu); });
-    EXPECT_TRUE(before);
-    EXPECT_FALSE(after) << "a bottom edge on the row of centres 20.5";
-    std::tie(before, after) = frame([] { Rect(10.5f, 10, 30.5f, 20, 0xFF0000FFu); });
-    EXPECT_TRUE(after) << "edges on columns of centres rasterise alike";
-    std::tie(before, after) = frame(
-        []
+    // The same draws in a texture target.
+    auto inTexture = [&](auto draw)
+    {
+        GRTexture* t = PushNewTarget();
+        EXPECT_TRUE(t);
+        GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+        Rect(3.25f, 2.75f, 9.25f, 8.75f, 0xFF00FF00u);
+        draw();
+        std::vector<uint8_t> picture = Read();
+        GR_PopRenderTargets();
+        GR_Texture_Free(t);
+        return picture;
+    };
+    auto sameColours = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    {
+        for (size_t i = 0; i < a.size(); i += 4)
+            if (std::memcmp(&a[i], &b[i], 3) != 0) return false;
+        return a.size() == b.size();
+    };
+    const struct
+    {
+        const char* what;
+        float x0, y0, x1, y1;
+        bool levelEdge;
+    } rects[] = {
+        {"a top edge on the row of centres 10.5", 10, 10.5f, 30, 20.25f, true},
+        {"a bottom edge on the row of centres 20.5", 10.25f, 10, 30.75f, 20.5f, true},
+        {"edges on columns of centres", 10.5f, 10, 30.5f, 20, false},
+    };
+    for (const auto& r : rects)
+    {
+        auto draw = [&] { Rect(r.x0, r.y0, r.x1, r.y1, 0xFF0000FFu); };
+        const Seen seen = frame(draw);
+        EXPECT_TRUE(seen.before) << r.what;
+        EXPECT_EQ(seen.after, ties || !r.levelEdge) << r.what;
+        EXPECT_TRUE(sameColours(seen.picture, inTexture(draw))) << r.what << ": the pixels a texture target gets";
+    }
+    auto line = []
+    {
+        struct V
         {
-            struct V
-            {
-                float x, y, z;
-                uint32_t c;
-            };
-            const V line[2] = {{2, 40, 0, 0xFFFFFFFFu}, {60, 47, 0, 0xFFFFFFFFu}};
-            std::memcpy(VertexBuilder_AllocVerts(PR_LINELIST, nullptr, 16, 2), line, sizeof line);
-        });
-    EXPECT_TRUE(before);
-    EXPECT_FALSE(after) << "a line";
+            float x, y, z;
+            uint32_t c;
+        };
+        const V ends[2] = {{2, 40, 0, 0xFFFFFFFFu}, {60, 47, 0, 0xFFFFFFFFu}};
+        std::memcpy(VertexBuilder_AllocVerts(PR_LINELIST, nullptr, 16, 2), ends, sizeof ends);
+    };
+    const Seen lined = frame(line);
+    EXPECT_TRUE(lined.before);
+    EXPECT_EQ(lined.after, ties) << "a line";
+    EXPECT_TRUE(sameColours(lined.picture, inTexture(line))) << "a line: the pixels a texture target gets";
+}
+
+// The device draws the back buffer as it draws a texture target where the two then give the same pixels: triangles
+// whose level edges lie on rows of pixel centres (stacked quads, a triangle), culled faces, drawn straight through
+// the device into the window and into a texture.
+TEST_F(OffscreenTest, TheBackBufferDrawnAsATextureTargetCoversTheSamePixels)
+{
+    if (!device->Caps().backBufferTiesLikeTarget) GTEST_SKIP() << "the device draws the back buffer otherwise";
+    auto scene = [&]
+    {
+        GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+        Rect(2, 10.5f, 20, 20.5f, 0xFF0000FFu);
+        Rect(2, 20.5f, 20, 30.5f, 0xFF00FF00u);
+        Rect(24.25f, 33.5f, 40.75f, 40.5f, 0xFFFF0000u);
+        struct V
+        {
+            float x, y, z;
+            uint32_t c;
+        };
+        const V triangle[3] = {{30, 4.5f, 0, 0xFFFFFFFFu}, {60, 4.5f, 0, 0xFFFFFFFFu}, {44, 29.75f, 0, 0xFFFFFFFFu}};
+        std::memcpy(VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 16, 3), triangle, sizeof triangle);
+        // Wound the other way, with the faces counter-clockwise on screen dropped: culled in both.
+        VertexBuilder_Flush();
+        RenderStateManager::SetRenderState(RS_CULLMODE, 2);
+        Rect(60.5f, 40.5f, 44.5f, 50.5f, 0xFFFF00FFu);
+        VertexBuilder_Flush();
+        RenderStateManager::SetRenderState(RS_CULLMODE, 0);
+        return Read();
+    };
+    GR_BindWindowTarget();
+    const std::vector<uint8_t> window = scene();
+    ASSERT_TRUE(GR_TargetIsWindow()) << "drawn in the back buffer";
+    GRTexture* t = PushNewTarget();
+    ASSERT_TRUE(t);
+    const std::vector<uint8_t> texture = scene();
+    GR_PopRenderTargets();
+    GR_Texture_Free(t);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Pixel w = At(window, x, y), k = At(texture, x, y);
+            ASSERT_TRUE(w.r == k.r && w.g == k.g && w.b == k.b) << "at " << x << ", " << y;
+        }
+    ExpectNear(At(texture, 10, 15), {255, 0, 0, 255}, 0, "the quads were drawn");
+    ExpectNear(At(texture, 52, 45), {0, 0, 0, 255}, 0, "the back face culled");
+    GR_BindScreenTarget();
+}
+
+// A surface of the window's size that stands in for it is drawn straight into the back buffer once a clear of its
+// whole colour covers what the back buffer held: the same pixels, no target switch, its texture left as it was. After
+// its drawing the back buffer holds its picture, which a read of the surface carries into the texture first, and which
+// a draw on the screen ends; set as the target again meanwhile it goes on there. A draw before that clear goes to the
+// texture; one that would not give the same pixels there carries what was drawn into the texture and goes on there.
+TEST_F(OffscreenTest, ASurfaceStandingInForTheWindowIsDrawnInTheBackBuffer)
+{
+    ASSERT_TRUE(device->Caps().keepsBackBuffer && device->Caps().backBufferDrawsLikeTarget);
+    GRTexture* surface = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
+    ASSERT_TRUE(surface);
+    GR_Texture_Prepare(surface, true, -1);
+    // One pixel of a texture or of the back buffer, read past the stand-in's bookkeeping.
+    auto texel = [&](GRTexture* t, int x, int y)
+    {
+        VertexBuilder_Flush();
+        const Host::GpuId id = t ? t->deviceTexture : 0;
+        device->SetRenderTargets(std::span<const Host::GpuId>(&id, t ? 1 : 0), 0);
+        uint8_t p[4] = {};
+        EXPECT_TRUE(device->ReadPixels({x, y, 1, 1}, p));
+        GR_D3D_ApplyRenderTargets();
+        return Pixel{p[0], p[1], p[2], p[3]};
+    };
+    // The screen in the back buffer (a frame of only a clear), then the surface the pushed level's target.
+    auto begin = [&]
+    {
+        GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+        VertexBuilder_Flush();
+        EXPECT_TRUE(GR_ScreenOnWindow());
+        GR_PushRenderTargets();
+        GR_SetRenderTarget(0, surface);
+        return GR_PutSurfaceOnWindow(surface);
+    };
+    // A draw that tests the depth, which the back buffer does not keep for the surface.
+    auto depthTested = []
+    {
+        VertexBuilder_Flush();
+        RenderStateManager::SetRenderState(RS_ZENABLE, 1);
+        Rect(2, 40, 60, 47, 0xFFFFFFFFu);
+        VertexBuilder_Flush();
+        RenderStateManager::SetRenderState(RS_ZENABLE, 0);
+    };
+    GR_PushRenderTargets();
+    GR_SetRenderTarget(0, surface);
+    GR_D3D_Clear(0xFFFF0000u, 1, 0, 3); // the texture holds blue
+    GR_PopRenderTargets();
+
+    ASSERT_TRUE(begin());
+    Rect(3.25f, 2.75f, 9.25f, 8.75f, 0xFF00FF00u);
+    VertexBuilder_Flush();
+    EXPECT_FALSE(GR_SurfaceDrawsOnWindow()) << "a draw over the picture the texture holds";
+    ExpectNear(texel(surface, 20, 20), {0, 0, 255, 255}, 0, "the texture's picture");
+    ExpectNear(texel(surface, 6, 6), {0, 255, 0, 255}, 0, "drawn over it");
+    GR_PopRenderTargets();
+    EXPECT_FALSE(GR_SurfaceEndsOnWindow(surface));
+
+    ASSERT_TRUE(begin());
+    GR_D3D_Clear(0xFF0000FFu, 1, 0, 3);
+    Rect(3.25f, 2.75f, 9.25f, 8.75f, 0xFF00FF00u);
+    VertexBuilder_Flush();
+    EXPECT_TRUE(GR_SurfaceDrawsOnWindow());
+    depthTested();
+    EXPECT_FALSE(GR_SurfaceDrawsOnWindow()) << "a draw that tests the depth";
+    ExpectNear(texel(surface, 20, 20), {255, 0, 0, 255}, 0, "the clear carried");
+    ExpectNear(texel(surface, 6, 6), {0, 255, 0, 255}, 0, "the draw carried");
+    GR_PopRenderTargets();
+    EXPECT_FALSE(GR_SurfaceEndsOnWindow(surface));
+
+    // Held in the back buffer until the screen is drawn on.
+    ASSERT_TRUE(begin());
+    GR_D3D_Clear(0xFF00FFFFu, 1, 0, 3);
+    VertexBuilder_Flush();
+    GR_PopRenderTargets();
+    EXPECT_TRUE(GR_SurfaceEndsOnWindow(surface));
+    EXPECT_TRUE(GR_SurfaceHeldOnWindow(surface));
+    Rect(40, 40, 50, 50, 0xFFFF0000u);
+    VertexBuilder_Flush();
+    EXPECT_FALSE(GR_SurfaceHeldOnWindow(surface)) << "the screen was drawn on";
+
+    // Set as the target again while the back buffer holds its picture: it goes on there without a target switch, and
+    // a draw over that picture before a clear carries it into the texture.
+    ASSERT_TRUE(begin());
+    GR_D3D_Clear(0xFF00FFFFu, 1, 0, 3);
+    VertexBuilder_Flush();
+    GR_PopRenderTargets();
+    ASSERT_TRUE(GR_SurfaceEndsOnWindow(surface));
+    device->ResetWorkCounts();
+    GR_PushRenderTargets();
+    GR_SetRenderTarget(0, surface);
+    EXPECT_EQ(device->WorkCounts().targetSwitches, 0) << "set again where its picture is";
+    EXPECT_TRUE(GR_PutSurfaceOnWindow(surface));
+    EXPECT_TRUE(GR_SurfaceDrawsOnWindow());
+    Rect(3.25f, 2.75f, 9.25f, 8.75f, 0xFF00FF00u);
+    VertexBuilder_Flush();
+    EXPECT_FALSE(GR_SurfaceDrawsOnWindow()) << "a draw over its last picture";
+    ExpectNear(texel(surface, 20, 20), {255, 255, 0, 255}, 0, "the held picture carried");
+    ExpectNear(texel(surface, 6, 6), {0, 255, 0, 255}, 0, "drawn over it");
+    GR_PopRenderTargets();
+    EXPECT_FALSE(GR_SurfaceEndsOnWindow(surface));
+
+    ASSERT_TRUE(begin());
+    device->ResetWorkCounts();
+    GR_D3D_Clear(0xFFFF00FFu, 1, 0, 3);
+    Rect(3.25f, 2.75f, 9.25f, 8.75f, 0xFF00FF00u);
+    VertexBuilder_Flush();
+    EXPECT_EQ(device->WorkCounts().targetSwitches, 0) << "drawn where the screen is";
+    GR_PopRenderTargets();
+    EXPECT_TRUE(GR_SurfaceEndsOnWindow(surface));
+    ExpectNear(texel(nullptr, 20, 20), {255, 0, 255, 255}, 0, "the back buffer: the clear");
+    ExpectNear(texel(nullptr, 6, 6), {0, 255, 0, 255}, 0, "the back buffer: the draw");
+    ExpectNear(texel(surface, 20, 20), {255, 255, 0, 255}, 0, "the texture as it was");
+    std::unique_ptr<uint8_t[]> p(GR_Texture_ReadPixels(surface, 0, 0, kSize, kSize));
+    ASSERT_TRUE(p);
+    ExpectNear({p[(20 * kSize + 20) * 4], p[(20 * kSize + 20) * 4 + 1], p[(20 * kSize + 20) * 4 + 2], 255},
+               {255, 0, 255, 255}, 0, "a read of the surface: the clear");
+    ExpectNear({p[(6 * kSize + 6) * 4], p[(6 * kSize + 6) * 4 + 1], p[(6 * kSize + 6) * 4 + 2], 255}, {0, 255, 0, 255},
+               0, "a read of the surface: the draw");
+    EXPECT_FALSE(GR_SurfaceHeldOnWindow(surface));
+    EXPECT_FALSE(begin()) << "not after a read of alpha the back buffer did not keep";
+    GR_PopRenderTargets();
+    GR_Texture_Free(surface);
 }
 
 TEST_F(OffscreenTest, BuiltinBlocksKeepTheirByteOffsets)

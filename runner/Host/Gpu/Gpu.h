@@ -231,6 +231,10 @@ struct GpuCaps
     // The back buffer draws as a colour texture with its depth and stencil texture does: 8 bits of red, green and
     // blue, a 24-bit depth and an 8-bit stencil. Its alpha it may not have (reads give 1, blends see 1).
     bool backBufferDrawsLikeTarget = false;
+    // And the device draws it as it draws a texture target, so that every draw covers the same pixels in both: level
+    // edges on rows of pixel centres, lines, points and culled faces alike (a texture target is drawn upside down,
+    // which on its own gives such an edge's row to the other side).
+    bool backBufferTiesLikeTarget = false;
     // Blends may weigh the target by the alpha of a program's second output (GpuBlend::Src1Alpha, InvSrc1Alpha).
     bool dualSourceBlend = false;
 };

@@ -7,8 +7,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace Host
 {
@@ -125,6 +128,132 @@ bool BackBufferDrawsLikeTarget()
     return glGetError() == GL_NO_ERROR && like;
 }
 
+// Whether the back buffer, drawn with the clip origin at its upper left and the clip y negated as a texture target
+// is, rasterises as a texture target does: level edges on rows of pixel centres (which a texture target, drawn upside
+// down, gives to the other side in the plain back buffer), the faces culled, lines and points. Two quads stacked on
+// such an edge, one on such edges at both ends, a triangle with one and a quad wound the other way, each in its own
+// colour, back faces culled, lines of every slope and points, drawn into both and read back row by row from the top.
+bool BackBufferTiesLikeTarget()
+{
+    if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control")) return false;
+    constexpr int kSide = 64;
+    // Both drawn as the device draws a texture target: pixels from the top left, the clip y negated (rows from the
+    // top go up the clip), faces wound counter-clockwise there to the front.
+    const char* vs = "#version 330 core\nlayout(location = 0) in vec2 p; layout(location = 1) in vec4 c; out vec4 k; "
+                     "void main() { k = c; gl_Position = vec4(p.x / 32.0 - 1.0, p.y / 32.0 - 1.0, 0.0, 1.0); }\n";
+    const char* fs = "#version 330 core\nin vec4 k; out vec4 o; void main() { o = k; }\n";
+    auto compile = [](GLenum kind, const char* text)
+    {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs), program = glCreateProgram();
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    struct Vertex
+    {
+        float x, y;
+        uint8_t c[4];
+    };
+    std::vector<Vertex> vertices;
+    auto add = [&](float x, float y, const std::array<uint8_t, 4>& c) {
+        vertices.push_back({x, y, {c[0], c[1], c[2], c[3]}});
+    };
+    // Corners in pixels from the top left, wound as the device's draws face front.
+    auto quad = [&](float x0, float y0, float x1, float y1, const std::array<uint8_t, 4>& c, bool back)
+    {
+        for (auto [x, y] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y0},
+                            std::pair{x1, y1}, std::pair{x0, y1}})
+            add(back ? x0 + x1 - x : x, y, c);
+    };
+    quad(2, 10.5f, 20, 20.5f, {255, 0, 0, 255}, false);
+    quad(2, 20.5f, 20, 30.5f, {0, 255, 0, 255}, false);
+    quad(24.25f, 33.5f, 40.75f, 40.5f, {0, 0, 255, 255}, false);
+    quad(44.5f, 40.5f, 60.5f, 50.5f, {255, 0, 255, 255}, true);
+    for (auto [x, y] : {std::pair{30.0f, 4.5f}, std::pair{60.0f, 4.5f}, std::pair{44.0f, 29.75f}})
+        add(x, y, {255, 255, 255, 255});
+    const GLsizei triangles = GLsizei(vertices.size());
+    // Lines: level on a row of centres, steep, shallow, ending on pixel centres and between them; then points.
+    for (auto [x0, y0, x1, y1] : {std::array{2.0f, 52.5f, 30.0f, 52.5f}, std::array{34.5f, 44.0f, 40.0f, 63.5f},
+                                  std::array{2.25f, 56.0f, 40.5f, 61.5f}, std::array{63.5f, 2.5f, 44.0f, 9.0f}})
+    {
+        add(x0, y0, {0, 255, 255, 255});
+        add(x1, y1, {0, 255, 255, 255});
+    }
+    const GLsizei lines = GLsizei(vertices.size()) - triangles;
+    for (auto [x, y] : {std::pair{50.5f, 60.5f}, std::pair{52.0f, 60.0f}, std::pair{54.25f, 61.75f}})
+        add(x, y, {255, 255, 0, 255});
+    const GLsizei points = GLsizei(vertices.size()) - triangles - lines;
+    GLuint buffer = 0, texture = 0, framebuffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(8));
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<uint8_t> pictures[2];
+    glUseProgram(program);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glViewport(0, 0, kSide, kSide);
+    for (int target = 0; target < 2 && linked; ++target)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, target ? framebuffer : 0);
+        if (!target) glDrawBuffer(GL_BACK);
+        // The window's clip origin at its upper left turns its picture the right way up.
+        glClipControl(target ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, triangles);
+        glDrawArrays(GL_LINES, triangles, lines);
+        glDrawArrays(GL_POINTS, triangles + lines, points);
+        if (!target) glReadBuffer(GL_BACK);
+        std::vector<uint8_t>& p = pictures[target];
+        p.resize(size_t(kSide) * kSide * 4);
+        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    }
+    glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    // Something was drawn: the red quad's middle, row 15 from the top of the texture.
+    bool alike =
+        linked && glGetError() == GL_NO_ERROR && pictures[1].size() && pictures[1][(15 * kSide + 10) * 4] == 255;
+    // The back buffer's rows run from the bottom, the texture's from the top.
+    for (int row = 0; alike && row < kSide; ++row)
+        for (int x = 0; alike && x < kSide; ++x)
+            alike = std::memcmp(&pictures[0][(size_t(kSide - 1 - row) * kSide + x) * 4],
+                                &pictures[1][(size_t(row) * kSide + x) * 4], 3) == 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+    glDeleteBuffers(1, &buffer);
+    glDeleteProgram(program);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    return alike && glGetError() == GL_NO_ERROR;
+}
+
 GLenum StencilOpOf(uint8_t code)
 {
     static constexpr GLenum kOps[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
@@ -219,6 +348,10 @@ std::unique_ptr<GlGpu> GlGpu::Open(Window& window, Video& video, std::string& er
     GLuint vao = 0;
     glGenVertexArrays(1, &vao); // core profiles draw nothing without one bound
     glBindVertexArray(vao);
+    // Where it can, the device draws the back buffer as it draws a texture target, so that the two give the same
+    // pixels.
+    gpu->m_windowLikeTarget = gpu->m_caps.backBufferDrawsLikeTarget && BackBufferTiesLikeTarget();
+    gpu->m_caps.backBufferTiesLikeTarget = gpu->m_windowLikeTarget;
     gpu->m_anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     glGenSamplers(8, gpu->m_samplers);
@@ -231,7 +364,7 @@ std::unique_ptr<GlGpu> GlGpu::Open(Window& window, Video& video, std::string& er
     gpu->m_scissor = gpu->m_viewport;
     gpu->ApplyPipeline(gpu->m_pipeline, true);
     gpu->ApplyViewportAndScissor();
-    glFrontFace(GL_CW);
+    gpu->ApplyOrientation();
     gpu->CheckError("device set-up");
     return gpu;
 }
@@ -406,7 +539,7 @@ bool GlGpu::WriteBuffer(GpuId buffer, size_t offset, const void* data, size_t by
 void GlGpu::UploadClipMatrices(BufferObj& b)
 {
     float adjust[16], out[16];
-    GpuClipAdjust(m_targetIsTexture, adjust);
+    GpuClipAdjust(ClipFlipped(), adjust);
     glBindBuffer(GL_UNIFORM_BUFFER, b.name);
     for (size_t i = 0; i < b.clipOffsets.size(); ++i)
     {
@@ -676,9 +809,16 @@ void GlGpu::SetRenderTargets(std::span<const GpuId> colour, GpuId depth)
         auto it = m_textures.find(first);
         m_targetSize = it == m_textures.end() ? m_size : Size{it->second.desc.width, it->second.desc.height};
     }
-    // Texture targets are drawn upside down in GL terms (clip y negated), which turns windings around.
-    glFrontFace(m_targetIsTexture ? GL_CCW : GL_CW);
+    ApplyOrientation();
     ApplyViewportAndScissor();
+}
+
+void GlGpu::ApplyOrientation()
+{
+    // Texture targets are drawn upside down in GL terms (clip y negated), which turns windings around. The back
+    // buffer drawn as they are has its clip origin at the upper left, which turns its picture the right way up.
+    if (m_windowLikeTarget) glClipControl(m_targetIsTexture ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    glFrontFace(ClipFlipped() ? GL_CCW : GL_CW);
 }
 
 void GlGpu::MarkTargetsDrawn()

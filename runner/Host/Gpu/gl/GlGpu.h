@@ -135,7 +135,12 @@ class GlGpu final : public GpuDevice
     // Whether `texture` is one of the bound targets.
     bool IsBoundTarget(GpuId texture) const;
     uint32_t FramebufferFor(std::span<const GpuId> colour, GpuId depth);
-    int Orientation() const { return m_targetIsTexture ? 1 : 0; }
+    // Whether the clip y is negated for the bound target: for a texture target, and for the back buffer when it is
+    // drawn as they are.
+    bool ClipFlipped() const { return m_targetIsTexture || m_windowLikeTarget; }
+    int Orientation() const { return ClipFlipped() ? 1 : 0; }
+    // The clip origin and the front faces of the bound target.
+    void ApplyOrientation();
 
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
@@ -165,6 +170,7 @@ class GlGpu final : public GpuDevice
     int m_targetCount = 0;
     GpuId m_depthTarget = 0;
     bool m_targetIsTexture = false;
+    bool m_windowLikeTarget = false; // the back buffer is drawn as a texture target (see BackBufferTiesLikeTarget)
     Size m_targetSize;
     Rect m_viewport;
     float m_depthRange[2] = {0.0f, 1.0f};

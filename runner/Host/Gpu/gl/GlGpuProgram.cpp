@@ -301,7 +301,7 @@ void GlGpu::UploadUniforms(ProgramObj& p)
                 std::vector<float> m(size_t(n) * 16);
                 std::memcpy(m.data(), at, m.size() * sizeof(float));
                 float adjust[16], out[16];
-                GpuClipAdjust(m_targetIsTexture, adjust);
+                GpuClipAdjust(ClipFlipped(), adjust);
                 for (int32_t k : p.clipMatrices)
                     if (k >= 0 && k < n)
                     {
