@@ -62,9 +62,10 @@ struct PairArray
 
 constexpr uint32_t kNotLive = INSTANCE_FLAGS_NOT_LIVE;
 
+// The tree's entries in a grid kept in step with the tree (every change to the tree below is told to it).
 RTreeLeafGrid g_LeafGrid;
 
-// What the pass asks of each leaf of the grid: the instance's object and object index; from which place in the
+// What the pass asks of each entry of the grid: the instance's object and object index; from which place in the
 // event list's walk on the instance counts as examined (-1 when its collision stamp already named this pass before the
 // walk); the place at which it was examined with its box on its own tree entry (its search then finds what the other
 // entries' searches find of it); and the pass whose walk filled them. The walk fills them for the instances it takes,
@@ -90,26 +91,27 @@ struct OwnSearch
 };
 std::vector<OwnSearch> g_OwnSearches;
 
-// A pair found by the grid's sweep: the examined instance, its place in the walk, the candidate's rank and its id; the
+// A pair found by the grid's sweep: the examined instance, its place in the walk, the candidate's slot and its id; the
 // pairs go into the pair array ordered by place, then by the candidate's id, as the searches one by one append them.
 struct FoundPair
 {
     CInstance* examined;
     int32_t place;
-    int32_t rank;
+    int32_t slot;
     int32_t id;
 };
 std::vector<FoundPair> g_Found, g_FoundOrdered;
 std::vector<int32_t> g_PlaceStarts;
 
-// The tree's leaves as a grid when the event list is long enough for it to pay and the grid can stand in for the tree.
-bool TakeLeafGrid()
+// The grid of the tree's entries when the event list is long enough for it to pay and the grid can stand in for the
+// tree.
+bool PrepareLeafGrid()
 {
     int32_t examined = 0;
     for (CInstance* i = Collision_EventList.head; i && examined < Collision_GridFromExamined;
          i = i->m_collisionEventLink.next)
         ++examined;
-    if (examined < Collision_GridFromExamined || !g_LeafGrid.Take(*Collision_Tree)) return false;
+    if (examined < Collision_GridFromExamined || !g_LeafGrid.Prepare()) return false;
     g_LeafFacts.resize(size_t(g_LeafGrid.Size()));
     return true;
 }
@@ -149,6 +151,7 @@ RTreeRect OrderedRect(float l, float t, float r, float b)
 void RemoveEntry(CInstance* i, const RTreeRect& rect)
 {
     if (Collision_Tree->Remove(rect, i)) Collision_Tree->Remove(RTree::Cover(Collision_Tree->Root()), i);
+    g_LeafGrid.Remove(i, i->m_treeLeaf.gridSlot);
 }
 
 // Inserts an instance that a query's preparation puts into the tree.
@@ -159,6 +162,7 @@ void InsertForQuery(CInstance* i)
     float min[2], max[2];
     OrderedBox(i, min, max);
     Collision_Tree->Insert(min, max, i);
+    g_LeafGrid.Place(i, {min[0], min[1], max[0], max[1]}, i->m_treeLeaf.gridSlot);
     i->m_instanceFlags |= INSTANCE_FLAG_IN_TREE;
 }
 
@@ -196,11 +200,11 @@ bool TakeExamined(CInstance* i, CollisionList& heldOver)
     return true;
 }
 
-// The rank of the instance's grid entry, -1 when it has none. The entry is found from the leaf its reference names;
-// an instance in the tree whose reference names no leaf holding it (none should) is looked for among all the entries.
-int32_t EntryRank(const CInstance* i)
+// The slot of the instance's grid entry, -1 when it has none. The entry is found from the slot the instance keeps; an
+// instance in the tree whose kept slot does not hold it (none should) is looked for among all the entries.
+int32_t EntrySlot(const CInstance* i)
 {
-    const int32_t r = g_LeafGrid.RankOf(i, i->m_treeLeaf);
+    const int32_t r = g_LeafGrid.SlotOf(i, i->m_treeLeaf.gridSlot);
     if (r >= 0 || !(i->m_instanceFlags & INSTANCE_FLAG_IN_TREE)) return r;
     for (int32_t k = 0, n = g_LeafGrid.Size(); k < n; ++k)
         if (g_LeafGrid.Data(k) == i) return k;
@@ -221,14 +225,12 @@ void ExamineThroughGrid(CollisionList& heldOver)
     int32_t places = 0;
     while (CInstance* i = Collision_EventList.head)
     {
-        // The next instance's leaf, read to find its rank, is asked for while this one is taken.
-        if (const CInstance* next = i->m_collisionEventLink.next) __builtin_prefetch(next->m_treeLeaf.leaf);
         float min[2], max[2];
         OrderedBox(i, min, max);
         const bool stampedBefore = i->m_collisionStamp == Collision_PassNumber;
         if (!TakeExamined(i, heldOver)) continue;
         const int32_t place = places++;
-        const int32_t r = EntryRank(i);
+        const int32_t r = EntrySlot(i);
         const RTreeRect box{min[0], min[1], max[0], max[1]};
         if (r >= 0)
         {
@@ -248,12 +250,13 @@ void ExamineThroughGrid(CollisionList& heldOver)
     {
         if (facts[r].walkedIn == Collision_PassNumber) continue;
         if (r + kAhead < n && facts[r + kAhead].walkedIn != Collision_PassNumber)
-        {
-            const CInstance* next = g_LeafGrid.Data(r + kAhead);
-            __builtin_prefetch(&next->m_pObject);
-            __builtin_prefetch(&next->m_collisionStamp);
-        }
+            if (const CInstance* next = g_LeafGrid.Data(r + kAhead))
+            {
+                __builtin_prefetch(&next->m_pObject);
+                __builtin_prefetch(&next->m_collisionStamp);
+            }
         const CInstance* d = g_LeafGrid.Data(r);
+        if (!d) continue; // a free slot
         facts[r] = {d->m_pObject, d->m_objectIndex, d->m_id, d->m_collisionStamp == Collision_PassNumber ? -1 : kNever,
                     kNever,       INT32_MIN};
     }
@@ -278,12 +281,12 @@ void ExamineThroughGrid(CollisionList& heldOver)
     for (const OwnSearch& s : g_OwnSearches)
         g_LeafGrid.SearchEach(
             s.box,
-            [&s, facts](int32_t rank, CInstance* candidate)
+            [&s, facts](int32_t slot, CInstance* candidate)
             {
-                const LeafFacts& f = facts[rank];
+                const LeafFacts& f = facts[slot];
                 if (candidate != s.instance && f.examinedFrom > s.place &&
                     HasCollisionEvent(s.instance->m_pObject, s.instance->m_objectIndex, f.object, f.objectIndex))
-                    g_Found.push_back({s.instance, s.place, rank, f.id});
+                    g_Found.push_back({s.instance, s.place, slot, f.id});
                 return true;
             });
 
@@ -306,7 +309,7 @@ void ExamineThroughGrid(CollisionList& heldOver)
         ordered[j] = p;
     }
     for (const FoundPair& p : g_FoundOrdered)
-        g_Pairs.Append(p.examined, g_LeafGrid.Data(p.rank));
+        g_Pairs.Append(p.examined, g_LeafGrid.Data(p.slot));
 }
 
 constexpr int32_t kPairsAhead = 4;
@@ -421,13 +424,15 @@ void Collision_UpdateTreeEntry(CInstance* instance, const float previousBox[4])
     EnsureTree();
     float min[2], max[2];
     OrderedBox(instance, min, max);
-    // The tree's layout does not show (its hits are put in the order of the instances' ids): an entry whose new box
-    // still lies inside its leaf's rectangle is rewritten in place.
+    // The tree's layout does not show (its hits are put in the order of the instances' ids): an entry that can stay in
+    // its leaf is rewritten in place. The grid's entry follows it.
+    const RTreeRect box{min[0], min[1], max[0], max[1]};
     if (flags & INSTANCE_FLAG_IN_TREE)
-        Collision_Tree->Refresh(OrderedRect(previousBox[0], previousBox[1], previousBox[2], previousBox[3]),
-                                {min[0], min[1], max[0], max[1]}, instance);
+        Collision_Tree->Refresh(OrderedRect(previousBox[0], previousBox[1], previousBox[2], previousBox[3]), box,
+                                instance);
     else
         Collision_Tree->Insert(min, max, instance);
+    g_LeafGrid.Place(instance, box, instance->m_treeLeaf.gridSlot);
     instance->m_instanceFlags |= INSTANCE_FLAG_IN_TREE;
 }
 
@@ -497,6 +502,7 @@ void Collision_DeleteTree()
 {
     delete Collision_Tree;
     Collision_Tree = nullptr;
+    g_LeafGrid.Clear();
 }
 
 void Collision_ResetTree()
@@ -594,7 +600,7 @@ void Collision_ProcessEvents()
     {
         Collision_UpdateDirtyInstances();
         // Nothing below changes the tree until the pairs are handled.
-        if (TakeLeafGrid())
+        if (PrepareLeafGrid())
             ExamineThroughGrid(heldOver);
         else
             while (CInstance* i = Collision_EventList.head)
@@ -645,6 +651,11 @@ void Collision_ProcessEvents()
         RespondToPair(a, b);
     }
     if (Rollback_Mode()) ManagedPairs();
+}
+
+int32_t Collision_GridEntryCount()
+{
+    return g_LeafGrid.Count();
 }
 
 void Collision_Init()

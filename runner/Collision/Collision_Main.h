@@ -46,6 +46,8 @@ extern int32_t Collision_PassNumber;
 // The length of the event list from which the pass examines through a grid of the tree's leaves instead of the tree's
 // own searches (the same pairs in the same order; tests set it out of reach to compare the two).
 extern int32_t Collision_GridFromExamined;
+// The entries of that grid, which follows the tree's entries whether or not a pass examines through it (tests).
+int32_t Collision_GridEntryCount();
 
 inline constexpr int32_t COLLISION_TREE_BLOCK = 1024;
 inline constexpr uint32_t COLLISION_EXCLUSION_DEFAULT = 0x108003;

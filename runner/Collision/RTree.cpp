@@ -320,7 +320,11 @@ void RTree::Place(RTreeNode* node, const RTreeBranch& entry)
         entry.child->slot = node->count - 1;
     }
     else if (m_leafSlot)
-        *m_leafSlot(entry.data) = {node, m_serial};
+    {
+        RTreeLeafRef& ref = *m_leafSlot(entry.data);
+        ref.leaf = node;
+        ref.tree = m_serial;
+    }
 }
 
 void RTree::FreeNode(RTreeNode* node)
@@ -710,7 +714,7 @@ bool RTree::RemoveFromLeaf(const RTreeRect& rect, CInstance* data, RTreeReinsert
     for (const RTreeNode* node = leaf; node->parent; node = node->parent)
         if (!RTree_Overlap(rect, node->parent->entries[node->slot].rect)) return true;
     DisconnectBranch(leaf, at);
-    ref = {};
+    ref.leaf = nullptr;
     *left = leaf;
     for (RTreeNode* node = leaf; node->parent; node = node->parent)
     {
@@ -771,7 +775,7 @@ bool RTree::MoveAlongPath(const RTreeRect& from, const RTreeRect& to, CInstance*
         slots[depth++] = node->slot;
     }
     DisconnectBranch(leaf, __builtin_ctz(holding));
-    ref = {};
+    ref.leaf = nullptr;
     const RTreeBranch entry{to, nullptr, data};
     bool refreshing = true, chosen = true;
     const RTreeNode* node = leaf;

@@ -23,11 +23,13 @@ struct RTreeBranch
 };
 
 // Where a datum's leaf entry is (RTree::TrackLeaves): the leaf and the serial of the tree it belongs to, so that a
-// reference left from an earlier tree is never followed.
+// reference left from an earlier tree is never followed; and, in what is otherwise the padding, the slot of the
+// entry in a grid that follows the tree (RTreeLeafGrid), which the tree leaves alone.
 struct RTreeLeafRef
 {
     RTreeNode* leaf = nullptr;
     uint32_t tree = 0;
+    int32_t gridSlot = -1;
 };
 
 inline constexpr int32_t RTREE_MAX_ENTRIES = 6;
@@ -41,9 +43,6 @@ struct RTreeNode
     int32_t level = -1;
     RTreeNode* parent = nullptr; // the node whose entry holds this one; none for the root
     int32_t slot = 0;            // the index of that entry in the parent
-    // A leaf's first entry's rank in the last RTreeLeafGrid laid out from the tree (written by that grid, in what is
-    // otherwise the node's padding); good only while that grid stands for the tree.
-    mutable int32_t gridRank = 0;
     RTreeBranch entries[RTREE_MAX_ENTRIES];
 };
 

@@ -1,4 +1,5 @@
-// The instance R-tree's leaves in a hashed grid: their search order, the cells' size, and the buckets' lists.
+// The instance R-tree's leaves in a hashed grid kept in step with the tree: the entries' slots, the cells' size, and
+// the buckets' runs.
 #include "Collision/RTreeLeafGrid.h"
 
 #include <algorithm>
@@ -8,56 +9,176 @@
 namespace
 {
 
-// An entry spanning more cells than this on either side is kept out of the cells.
-constexpr int32_t kMaxSpan = 4;
-
 bool Finite(const RTreeRect& r)
 {
     return std::isfinite(r.minX) && std::isfinite(r.minY) && std::isfinite(r.maxX) && std::isfinite(r.maxY);
 }
 
-} // namespace
-
-void RTreeLeafGrid::Collect(const RTreeNode* node)
+bool HasNaN(const RTreeRect& r)
 {
-    if (node->level == 0) node->gridRank = Size();
-    for (int32_t i = 0; i < node->count; ++i)
-    {
-        const RTreeBranch& e = node->entries[i];
-        if (node->level > 0)
-        {
-            Collect(e.child);
-            continue;
-        }
-        if (std::isnan(e.rect.minX) || std::isnan(e.rect.minY) || std::isnan(e.rect.maxX) || std::isnan(e.rect.maxY))
-            m_hasNaN = true;
-        m_rects.push_back(e.rect);
-        m_data.push_back(e.data);
-    }
+    return std::isnan(r.minX) || std::isnan(r.minY) || std::isnan(r.maxX) || std::isnan(r.maxY);
 }
 
-bool RTreeLeafGrid::Take(const RTree& tree)
+// The room a bucket's run is given beyond its entries when the buckets are laid out, so that an entry crossing into
+// the bucket's cells seldom moves the run.
+constexpr int32_t kSpareRoom = 2;
+
+} // namespace
+
+void RTreeLeafGrid::Clear()
 {
     m_rects.clear();
     m_data.clear();
+    m_spans.clear();
+    m_free.clear();
     m_wide.clear();
-    m_hasNaN = false;
-    m_treeSerial = tree.Serial();
-    Collect(tree.Root());
-    if (m_hasNaN) return false;
+    m_count = 0;
+    m_nanCount = 0;
+    m_laidOut = false;
+}
 
+RTreeLeafGrid::Span RTreeLeafGrid::SpanOf(const RTreeRect& r) const
+{
+    if (!Finite(r)) return {kWide, 0, 0, 0};
+    const Span c{Cell(r.minX), Cell(r.minY), Cell(r.maxX), Cell(r.maxY)};
+    if (int64_t(c.x1) - c.x0 < kMaxSpan && int64_t(c.y1) - c.y0 < kMaxSpan) return c;
+    return {kWide, 0, 0, 0};
+}
+
+template <class Each> void RTreeLeafGrid::EachBucket(const Span& s, Each&& each) const
+{
+    int32_t seen[kMaxSpan * kMaxSpan];
+    int32_t count = 0;
+    for (int32_t y = s.y0; y <= s.y1; ++y)
+        for (int32_t x = s.x0; x <= s.x1; ++x)
+        {
+            const int32_t b = Bucket(x, y);
+            if (std::find(seen, seen + count, b) != seen + count) continue;
+            seen[count++] = b;
+            each(b);
+        }
+}
+
+void RTreeLeafGrid::AddToBucket(int32_t bucket, int32_t slot)
+{
+    BucketRun& run = m_buckets[size_t(bucket)];
+    if (run.count == run.room)
+    {
+        // Moved to the pool's end with twice the room (the old run's places are left unused until the next layout).
+        const int32_t room = std::max(4, 2 * run.room);
+        const size_t at = m_pool.size();
+        m_pool.resize(at + size_t(room));
+        std::copy_n(m_pool.begin() + run.first, run.count, m_pool.begin() + std::ptrdiff_t(at));
+        m_poolLive += room - run.room;
+        run.first = int32_t(at);
+        run.room = room;
+    }
+    m_pool[size_t(run.first + run.count++)] = slot;
+}
+
+void RTreeLeafGrid::Enter(int32_t slot, const Span& s)
+{
+    if (s.x0 == kWide)
+    {
+        m_wide.push_back(slot);
+        return;
+    }
+    EachBucket(s, [&](int32_t b) { AddToBucket(b, slot); });
+}
+
+void RTreeLeafGrid::Leave(int32_t slot, const Span& s)
+{
+    if (s.x0 == kWide)
+    {
+        const auto at = std::find(m_wide.begin(), m_wide.end(), slot);
+        if (at != m_wide.end())
+        {
+            *at = m_wide.back();
+            m_wide.pop_back();
+        }
+        return;
+    }
+    EachBucket(s,
+               [&](int32_t b)
+               {
+                   BucketRun& run = m_buckets[size_t(b)];
+                   int32_t* const first = m_pool.data() + run.first;
+                   int32_t* const at = std::find(first, first + run.count, slot);
+                   if (at != first + run.count) *at = first[--run.count];
+               });
+}
+
+void RTreeLeafGrid::Place(CInstance* data, const RTreeRect& rect, int32_t& slot)
+{
+    if (SlotOf(data, slot) < 0)
+    {
+        if (m_free.empty())
+        {
+            slot = Size();
+            m_rects.push_back(rect);
+            m_data.push_back(data);
+            m_spans.push_back({kWide, 0, 0, 0});
+        }
+        else
+        {
+            slot = m_free.back();
+            m_free.pop_back();
+            m_rects[size_t(slot)] = rect;
+            m_data[size_t(slot)] = data;
+        }
+        ++m_count;
+        m_nanCount += HasNaN(rect);
+        const Span span = SpanOf(rect);
+        m_spans[size_t(slot)] = span;
+        if (m_laidOut) Enter(slot, span);
+        return;
+    }
+    RTreeRect& held = m_rects[size_t(slot)];
+    m_nanCount += int32_t(HasNaN(rect)) - int32_t(HasNaN(held));
+    held = rect;
+    // Most moves stay within the entry's cells: then its buckets stay as they are.
+    const Span span = SpanOf(rect);
+    Span& was = m_spans[size_t(slot)];
+    if (span == was) return;
+    if (m_laidOut)
+    {
+        Leave(slot, was);
+        Enter(slot, span);
+    }
+    was = span;
+}
+
+void RTreeLeafGrid::Remove(const CInstance* data, int32_t slot)
+{
+    if (SlotOf(data, slot) < 0) return;
+    if (m_laidOut) Leave(slot, m_spans[size_t(slot)]);
+    m_nanCount -= HasNaN(m_rects[size_t(slot)]);
+    m_data[size_t(slot)] = nullptr;
+    m_spans[size_t(slot)] = {kWide, 0, 0, 0};
+    m_free.push_back(slot);
+    --m_count;
+}
+
+bool RTreeLeafGrid::Prepare()
+{
+    if (m_nanCount > 0) return false;
     // Cells three times the entries' mean longer side, each side counted at most as four times the median one, whatever
     // the spread of the entries: a room's few far-off instances must not widen the cells of the crowd, nor its few
     // huge ones. A mean moves little with one entry more or less, where the median of a crowd of a few sizes jumps
     // from one size to the next (and the cells with it, by half or twice). The side changes how fast a search runs,
     // never what it reports, so it is worked out again only every 16th time or when the count of entries has moved by
-    // more than an eighth.
-    const int32_t n = Size();
-    if (m_takesSinceSide == 0 || m_takesSinceSide >= 16 || std::abs(n - m_sideCount) > m_sideCount / 8)
+    // more than an eighth, and the buckets are laid out anew for it only when it has changed by more than a quarter.
+    const int32_t n = m_count;
+    bool layout = !m_laidOut;
+    if (m_side == 0.0f || m_preparesSinceSide >= 16 || std::abs(n - m_sideCount) > m_sideCount / 8)
     {
         m_sides.clear();
-        for (const RTreeRect& r : m_rects)
-            if (Finite(r)) m_sides.push_back(std::max(r.maxX - r.minX, r.maxY - r.minY));
+        for (int32_t k = 0, slots = Size(); k < slots; ++k)
+            if (m_data[size_t(k)] && Finite(m_rects[size_t(k)]))
+            {
+                const RTreeRect& r = m_rects[size_t(k)];
+                m_sides.push_back(std::max(r.maxX - r.minX, r.maxY - r.minY));
+            }
         double side = 1.0;
         if (!m_sides.empty())
         {
@@ -69,66 +190,56 @@ bool RTreeLeafGrid::Take(const RTree& tree)
                 sum += std::min(double(v), most);
             side = std::max(3.0 * sum / double(m_sides.size()), 1.0);
         }
-        m_inverseSide = float(1.0 / side);
+        if (m_side == 0.0f || side > 1.25 * double(m_side) || side < 0.8 * double(m_side))
+        {
+            m_side = float(side);
+            layout = true;
+        }
         m_sideCount = n;
-        m_takesSinceSide = 0;
+        m_preparesSinceSide = 0;
     }
-    ++m_takesSinceSide;
+    ++m_preparesSinceSide;
+    // Buckets for at least twice the entries, and no more than sixteen times; a pool mostly of runs left behind.
+    const size_t buckets = size_t(m_bucketMask) + 1;
+    if (buckets < size_t(n) * 2 || (buckets > 64 && buckets > size_t(n) * 16) ||
+        m_pool.size() > 2 * size_t(m_poolLive) + 1024)
+        layout = true;
+    if (layout) Layout();
+    return true;
+}
+
+void RTreeLeafGrid::Layout()
+{
+    ++m_layouts;
+    m_inverseSide = float(1.0 / double(m_side));
     size_t buckets = 64;
-    while (buckets < size_t(n) * 2)
+    while (buckets < size_t(m_count) * 2)
         buckets *= 2;
     m_bucketMask = uint32_t(buckets - 1);
-
-    // Each entry's cells, worked out once for the count and the fill.
-    m_spans.resize(size_t(n));
-    for (int32_t k = 0; k < n; ++k)
+    m_wide.clear();
+    // Each entry's cells worked out for the new side, the buckets' entries counted, then each bucket given its run
+    // (with room to spare) and filled in slot order.
+    m_buckets.assign(buckets, BucketRun{0, 0, 0});
+    const int32_t slots = Size();
+    for (int32_t k = 0; k < slots; ++k)
     {
-        const RTreeRect& r = m_rects[size_t(k)];
-        Span& s = m_spans[size_t(k)];
-        s.x0 = kWide;
-        if (!Finite(r)) continue;
-        const Span c{Cell(r.minX), Cell(r.minY), Cell(r.maxX), Cell(r.maxY)};
-        if (int64_t(c.x1) - c.x0 < kMaxSpan && int64_t(c.y1) - c.y0 < kMaxSpan) s = c;
-    }
-    // An entry goes into the bucket of each cell it covers, once even when several of its cells share a bucket.
-    auto cover = [&](const Span& s, auto&& place)
-    {
-        int32_t seen[kMaxSpan * kMaxSpan];
-        int32_t count = 0;
-        for (int32_t y = s.y0; y <= s.y1; ++y)
-            for (int32_t x = s.x0; x <= s.x1; ++x)
-            {
-                const int32_t b = Bucket(x, y);
-                if (std::find(seen, seen + count, b) != seen + count) continue;
-                seen[count++] = b;
-                place(b);
-            }
-    };
-    // Counted, then filled in rank order.
-    m_bucketStart.assign(buckets + 1, 0);
-    for (int32_t k = 0; k < n; ++k)
-    {
-        const Span& s = m_spans[size_t(k)];
-        if (s.x0 == kWide)
-        {
-            m_wide.push_back(k);
-            continue;
-        }
-        cover(s, [&](int32_t b) { ++m_bucketStart[size_t(b) + 1]; });
-    }
-    for (size_t b = 0; b < buckets; ++b)
-        m_bucketStart[b + 1] += m_bucketStart[b];
-    m_bucketEntries.resize(size_t(m_bucketStart[buckets]));
-    // Each bucket's fill position, kept in the first offsets while filling and restored after.
-    for (int32_t k = 0; k < n; ++k)
-    {
-        const Span& s = m_spans[size_t(k)];
+        if (!m_data[size_t(k)]) continue;
+        const Span s = SpanOf(m_rects[size_t(k)]);
+        m_spans[size_t(k)] = s;
         if (s.x0 == kWide) continue;
-        const Placed placed{m_rects[size_t(k)], k, s.x0, s.y0};
-        cover(s, [&](int32_t b) { m_bucketEntries[size_t(m_bucketStart[size_t(b)]++)] = placed; });
+        EachBucket(s, [&](int32_t b) { ++m_buckets[size_t(b)].room; });
     }
-    for (size_t b = buckets; b > 0; --b)
-        m_bucketStart[b] = m_bucketStart[b - 1];
-    m_bucketStart[0] = 0;
-    return true;
+    int32_t at = 0;
+    for (BucketRun& run : m_buckets)
+    {
+        run.first = at;
+        run.count = 0;
+        if (run.room > 0) run.room += kSpareRoom;
+        at += run.room;
+    }
+    m_pool.assign(size_t(at), 0);
+    m_poolLive = at;
+    m_laidOut = true;
+    for (int32_t k = 0; k < slots; ++k)
+        if (m_data[size_t(k)]) Enter(k, m_spans[size_t(k)]);
 }

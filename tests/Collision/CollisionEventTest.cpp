@@ -48,6 +48,16 @@ void StampedPassInto(std::vector<uint64_t>& events, int step, const std::map<con
         events.push_back(uint64_t(step) << 48 | uint64_t(e.subtype) << 32 | order.at(e.self) << 16 | order.at(e.other));
 }
 
+// The leaf entries under the node.
+int32_t TreeEntries(const RTreeNode* node)
+{
+    if (node->level == 0) return node->count;
+    int32_t count = 0;
+    for (int32_t k = 0; k < node->count; ++k)
+        count += TreeEntries(node->entries[k].child);
+    return count;
+}
+
 // The events of a play examined through the grid from that many instances on are those of the tree's searches.
 template <class Play> void ExpectTheGridPlaysAsTheSearches(Play&& play, int32_t gridFrom, size_t atLeast)
 {
@@ -369,10 +379,12 @@ TEST_F(CollisionTest, AnInstanceItsOwnSearchMissesStillCountsAsExamined)
     EXPECT_EQ(Count(events, Collided(a, later)), 1);
 }
 
-// A crowded pass examined through the grid of the tree's leaves finds the same pairs in the same order as the tree's
+// A crowded pass examined through the grid of the tree's entries finds the same pairs in the same order as the tree's
 // own searches, over steps of a dense crowd that also holds what the grid's sweep cannot take as it stands: instances
 // whose box stands off their entry, a box with a NaN side, instances on the event list but kept out of the tree, a
-// huge one over many cells, parked ones far off, and instances whose stamp already names the pass.
+// huge one over many cells, parked ones far off, and instances whose stamp already names the pass. Now and then a few
+// instances are destroyed and as many made (their entries leave the grid, their slots are handed out again), and once
+// the tree is made anew from the room (the grid with it).
 TEST_F(CollisionTest, TheGridFindsThePairsOfTheTreesSearchesInTheirOrder)
 {
     const int32_t kinds[] = {BoxObject(6, 6),
@@ -407,8 +419,22 @@ TEST_F(CollisionTest, TheGridFindsThePairsOfTheTreesSearchesInTheirOrder)
             crowd.push_back(i);
         }
         std::vector<uint64_t> events;
+        uint64_t made = crowd.size();
         for (int step = 0; step < 30; ++step)
         {
+            if (step % 7 == 4)
+                for (size_t n = 0; n < 3; ++n)
+                {
+                    const size_t k = (size_t(step) * 5 + n * 37) % crowd.size();
+                    CInstance::Destroy(crowd[k]);
+                    const float x = std::floor(at(rng));
+                    crowd[k] = Make(kinds[n], x, std::floor(at(rng)));
+                    crowd[k]->SetHSpeed(speed(rng));
+                    crowd[k]->SetVSpeed(speed(rng));
+                    order[crowd[k]] = made++;
+                }
+            if (step % 7 == 4) room->RemoveDestroyedInstances(false);
+            if (step == 15) Collision_RebuildTree(false);
             StepCrowd(crowd, 90);
             Collision_UpdateDirtyInstances();
             for (size_t k = size_t(step % 3); k < crowd.size(); k += 11)
@@ -418,6 +444,8 @@ TEST_F(CollisionTest, TheGridFindsThePairsOfTheTreesSearchesInTheirOrder)
             }
             crowd[size_t(step % 13) + 20]->m_bboxTop = std::numeric_limits<float>::quiet_NaN();
             StampedPassInto(events, step, order, crowd, size_t(step % 5), 17);
+            // The grid holds the tree's entries, none more (a destroyed instance's, those of the tree made anew).
+            EXPECT_EQ(Collision_GridEntryCount(), TreeEntries(Collision_Tree->Root())) << "step " << step;
         }
         for (CInstance* i : crowd)
             CInstance::Destroy(i);

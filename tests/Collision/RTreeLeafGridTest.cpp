@@ -1,6 +1,8 @@
-// Tests of the grid of the instance R-tree's leaves: after the tree has taken random inserts, moves and removals, every
-// search of the grid reports exactly what the tree's search reports, in the same order, for small, large, touching,
-// unbounded and far-away queries; a search stopped early reports the same first entries; a NaN entry refuses the grid.
+// Tests of the grid that follows the instance R-tree's entries: after random placements, moves (within their cells,
+// across them, far off) and removals between runs of searches, with the buckets kept from one run to the next, every
+// search reports exactly the entries a scan of the rectangles finds, in the order of their slots, for small, large,
+// touching, unbounded and far-away queries; a search stopped early reports the same first entries; the pair sweep
+// reports each overlapping pair once; a NaN entry refuses the grid while it stays.
 #include "Collision/RTree.h"
 #include "Collision/RTreeLeafGrid.h"
 
@@ -8,6 +10,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -53,164 +56,221 @@ RTreeRect RandomRect(std::mt19937& rng)
     }
 }
 
-std::vector<CInstance*> TreeHits(const RTree& tree, const RTreeRect& q, size_t stopAfter = SIZE_MAX)
+// The grid with a model of what it holds: each datum's rectangle and the slot the grid gave it.
+struct Followed
 {
-    std::vector<CInstance*> hits;
-    tree.SearchEach(q,
-                    [&](CInstance* d)
-                    {
-                        hits.push_back(d);
-                        return hits.size() < stopAfter;
-                    });
-    return hits;
-}
+    RTreeLeafGrid grid;
+    std::map<CInstance*, std::pair<RTreeRect, int32_t>> model;
 
-std::vector<CInstance*> GridHits(RTreeLeafGrid& grid, const RTreeRect& q, size_t stopAfter = SIZE_MAX)
-{
-    std::vector<CInstance*> hits;
-    grid.SearchEach(q,
-                    [&](int32_t rank, CInstance* d)
-                    {
-                        EXPECT_EQ(grid.Data(rank), d);
-                        hits.push_back(d);
-                        return hits.size() < stopAfter;
-                    });
-    return hits;
-}
+    void Place(CInstance* d, const RTreeRect& r)
+    {
+        auto& [rect, slot] = model.try_emplace(d, r, -1).first->second;
+        rect = r;
+        grid.Place(d, r, slot);
+    }
+    void Remove(CInstance* d)
+    {
+        grid.Remove(d, model.at(d).second);
+        model.erase(d);
+    }
+    // The data whose rectangles overlap the query, in the order of their slots.
+    std::vector<CInstance*> Scan(const RTreeRect& q) const
+    {
+        std::map<int32_t, CInstance*> bySlot;
+        for (const auto& [d, held] : model)
+            if (RTree_Overlap(held.first, q)) bySlot[held.second] = d;
+        std::vector<CInstance*> hits;
+        for (const auto& [slot, d] : bySlot)
+            hits.push_back(d);
+        return hits;
+    }
+    std::vector<CInstance*> Hits(const RTreeRect& q, size_t stopAfter = SIZE_MAX)
+    {
+        std::vector<CInstance*> hits;
+        grid.SearchEach(q,
+                        [&](int32_t slot, CInstance* d)
+                        {
+                            EXPECT_EQ(grid.Data(slot), d);
+                            hits.push_back(d);
+                            return hits.size() < stopAfter;
+                        });
+        return hits;
+    }
+    // Each overlapping pair reported by the sweep exactly once, and nothing else; the count of those pairs.
+    size_t ExpectPairs(const char* what)
+    {
+        std::map<std::pair<CInstance*, CInstance*>, int> seen;
+        grid.PairsEach(
+            [&](int32_t u, int32_t v)
+            {
+                CInstance *a = grid.Data(u), *b = grid.Data(v);
+                EXPECT_NE(a, b) << what;
+                ++seen[{std::min(a, b), std::max(a, b)}];
+            });
+        for (const auto& [pair, times] : seen)
+        {
+            EXPECT_EQ(times, 1) << what;
+            EXPECT_TRUE(RTree_Overlap(model.at(pair.first).first, model.at(pair.second).first)) << what;
+        }
+        size_t overlapping = 0;
+        for (auto a = model.begin(); a != model.end(); ++a)
+            for (auto b = std::next(a); b != model.end(); ++b)
+                overlapping += size_t(RTree_Overlap(a->second.first, b->second.first));
+        EXPECT_EQ(seen.size(), overlapping) << what;
+        return overlapping;
+    }
+};
 
 } // namespace
 
-TEST(RTreeLeafGrid, SearchesReportWhatTheTreeReportsInItsOrder)
+// Rounds of moves between runs of searches: most by a few pixels (within their cells or just across), a few far off
+// or to another kind of box, and some placements and removals (whose slots are handed out again). The buckets are
+// laid out once and kept through the rounds, and still answer as the scan does.
+TEST(RTreeLeafGrid, SearchesAndPairsAfterMovesFindWhatTheRectanglesHold)
 {
     std::mt19937 rng(31);
     auto pick = [&](int lo, int hi) { return Pick(rng, lo, hi); };
-    auto randomRect = [&] { return RandomRect(rng); };
-    RTree tree(64);
-    std::vector<RTreeRect> stored;
-    for (uintptr_t k = 0; k < 2000; ++k)
+    Followed f;
+    std::vector<CInstance*> data;
+    uintptr_t next = 1;
+    for (; next <= 2000; ++next)
     {
-        stored.push_back(randomRect());
-        const float min[2] = {stored[k].minX, stored[k].minY}, max[2] = {stored[k].maxX, stored[k].maxY};
-        tree.Insert(min, max, Id(k + 1));
+        data.push_back(Id(next));
+        f.Place(Id(next), RandomRect(rng));
     }
-    RTreeLeafGrid grid;
+    ASSERT_TRUE(f.grid.Prepare());
+    const int32_t layouts = f.grid.Layouts();
     for (int round = 0; round < 6; ++round)
     {
-        // Moves and a few removals reshape the tree between rounds.
         for (int m = 0; m < 1500; ++m)
         {
-            const size_t k = std::uniform_int_distribution<size_t>(0, stored.size() - 1)(rng);
-            if (tree.Remove(stored[k], Id(k + 1))) continue;
-            if (m % 50 == 0)
+            const size_t k = std::uniform_int_distribution<size_t>(0, data.size() - 1)(rng);
+            CInstance* d = data[k];
+            if (m % 60 == 0)
             {
-                stored[k] = {kInf, kInf, kInf, kInf}; // removed for good: found by no query below
+                f.Remove(d);
+                data[k] = Id(next++);
+                f.Place(data[k], RandomRect(rng));
+                continue;
+            }
+            const RTreeRect r = f.model.at(d).first;
+            if (m % 25 == 0)
+            {
+                f.Place(d, RandomRect(rng));
                 continue;
             }
             const float dx = pick(-6, 6), dy = pick(-6, 6);
-            stored[k] = {stored[k].minX + dx, stored[k].minY + dy, stored[k].maxX + dx, stored[k].maxY + dy};
-            const float min[2] = {stored[k].minX, stored[k].minY}, max[2] = {stored[k].maxX, stored[k].maxY};
-            tree.Insert(min, max, Id(k + 1));
+            f.Place(d, {r.minX + dx, r.minY + dy, r.maxX + dx, r.maxY + dy});
         }
-        ASSERT_TRUE(grid.Take(tree));
+        ASSERT_TRUE(f.grid.Prepare());
         size_t found = 0;
-        for (int q = 0; q < 1500; ++q)
+        for (int q = 0; q < 500; ++q)
         {
-            RTreeRect query = randomRect();
+            RTreeRect query = RandomRect(rng);
             if (q % 100 == 0) query = {-kInf, -kInf, kInf, kInf};
             if (q % 100 == 1) query = {5000, 5000, 5010, 5010};
             if (q % 100 == 2) query = {-50, -50, -40, -40};
             if (q % 100 == 3) query = {-1e8f, -1e8f, -1e8f + 600, -1e8f + 600};
-            const std::vector<CInstance*> expected = TreeHits(tree, query);
-            ASSERT_EQ(GridHits(grid, query), expected) << "round " << round << " query " << q;
+            const std::vector<CInstance*> expected = f.Scan(query);
+            ASSERT_EQ(f.Hits(query), expected) << "round " << round << " query " << q;
             found += expected.size();
             if (expected.size() >= 3)
             {
-                ASSERT_EQ(GridHits(grid, query, 2), TreeHits(tree, query, 2));
+                ASSERT_EQ(f.Hits(query, 2), std::vector<CInstance*>(expected.begin(), expected.begin() + 2));
             }
         }
-        EXPECT_GT(found, 10000u);
+        EXPECT_GT(found, 3000u);
+        EXPECT_GT(f.ExpectPairs("round"), 1000u);
+        if (HasFatalFailure()) return;
     }
+    EXPECT_EQ(f.grid.Layouts(), layouts);
 }
 
 // A few entries make a small bucket table, so the cells of an entry over several cells often share a bucket: each
-// entry is still reported once.
+// entry and each pair is still reported once, as the entries move through the cells between runs.
 TEST(RTreeLeafGrid, EntriesWhoseCellsShareABucketAreReportedOnce)
 {
     std::mt19937 rng(5);
-    auto pick = [&](int lo, int hi) { return float(std::uniform_int_distribution<int>(lo, hi)(rng)); };
-    RTree tree(16);
+    auto pick = [&](int lo, int hi) { return Pick(rng, lo, hi); };
+    Followed f;
     for (uintptr_t k = 0; k < 24; ++k)
     {
         const float x = pick(0, 300), y = pick(0, 300), side = k % 2 ? pick(50, 75) : 10.0f;
-        const float min[2] = {x, y}, max[2] = {x + side, y + side};
-        tree.Insert(min, max, Id(k + 1));
+        f.Place(Id(k + 1), {x, y, x + side, y + side});
     }
-    RTreeLeafGrid grid;
-    ASSERT_TRUE(grid.Take(tree));
-    for (int q = 0; q < 2000; ++q)
+    for (int round = 0; round < 10; ++round)
     {
-        const float x = pick(-20, 380), y = pick(-20, 380);
-        const RTreeRect query{x, y, x + pick(0, 40), y + pick(0, 40)};
-        ASSERT_EQ(GridHits(grid, query), TreeHits(tree, query)) << "query " << q;
+        ASSERT_TRUE(f.grid.Prepare());
+        for (int q = 0; q < 400; ++q)
+        {
+            const float x = pick(-20, 380), y = pick(-20, 380);
+            const RTreeRect query{x, y, x + pick(0, 40), y + pick(0, 40)};
+            ASSERT_EQ(f.Hits(query), f.Scan(query)) << "round " << round << " query " << q;
+        }
+        f.ExpectPairs("small table");
+        if (HasFatalFailure()) return;
+        for (auto& [d, held] : f.model)
+        {
+            const float dx = pick(-15, 15), dy = pick(-15, 15);
+            const RTreeRect r = held.first;
+            f.Place(d, {r.minX + dx, r.minY + dy, r.maxX + dx, r.maxY + dy});
+        }
     }
 }
 
-TEST(RTreeLeafGrid, AnEntryWithANaNSideRefusesTheGrid)
+// An entry with a NaN side refuses the grid while it has one; moved to a whole rectangle, or removed, it no longer
+// does. After a clear no slot kept from before is trusted.
+TEST(RTreeLeafGrid, AnEntryWithANaNSideRefusesTheGridWhileItStays)
 {
-    RTree tree(16);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Followed f;
     for (uintptr_t k = 0; k < 20; ++k)
-    {
-        const float min[2] = {float(k), 0}, max[2] = {float(k) + 2, 2};
-        tree.Insert(min, max, Id(k + 1));
-    }
-    RTreeLeafGrid grid;
-    EXPECT_TRUE(grid.Take(tree));
-    const float min[2] = {std::numeric_limits<float>::quiet_NaN(), 0}, max[2] = {3, 3};
-    tree.Insert(min, max, Id(99));
-    EXPECT_FALSE(grid.Take(tree));
+        f.Place(Id(k + 1), {float(k), 0, float(k) + 2, 2});
+    EXPECT_TRUE(f.grid.Prepare());
+    f.Place(Id(99), {nan, 0, 3, 3});
+    EXPECT_FALSE(f.grid.Prepare());
+    f.Place(Id(99), {1, 0, 3, 3});
+    EXPECT_TRUE(f.grid.Prepare());
+    f.Place(Id(5), {0, nan, 3, 3});
+    EXPECT_FALSE(f.grid.Prepare());
+    f.Remove(Id(5));
+    ASSERT_TRUE(f.grid.Prepare());
+    EXPECT_EQ(f.Hits({0, 0, 40, 40}), f.Scan({0, 0, 40, 40}));
+
+    const int32_t stale = f.model.at(Id(3)).second;
+    f.grid.Clear();
+    EXPECT_EQ(f.grid.SlotOf(Id(3), stale), -1);
+    f.grid.Remove(Id(3), stale); // nothing to remove
+    int32_t slot = stale;
+    f.grid.Place(Id(7), {0, 0, 1, 1}, slot);
+    f.grid.Place(Id(3), {0, 0, 1, 1}, slot = stale);
+    ASSERT_TRUE(f.grid.Prepare());
+    std::vector<CInstance*> hits;
+    f.grid.SearchEach({0, 0, 5, 5},
+                      [&](int32_t, CInstance* d)
+                      {
+                          hits.push_back(d);
+                          return true;
+                      });
+    EXPECT_EQ(hits, (std::vector<CInstance*>{Id(7), Id(3)}));
 }
 
-// The sweep of overlapping pairs reports each pair of overlapping entries once and nothing else, for the mix of boxes
-// above (entries over several cells, kept out of the cells, far off, touching) and for a small bucket table where an
-// entry's cells share buckets.
+// The pair sweep over the mix of boxes above (entries over several cells, kept out of the cells, far off, touching),
+// after the entries have been placed before the first layout and moved since.
 TEST(RTreeLeafGrid, ThePairSweepReportsEachOverlappingPairOnce)
 {
     std::mt19937 rng(77);
-    for (const size_t count : {size_t(24), size_t(1500)})
+    Followed f;
+    for (uintptr_t k = 0; k < 1500; ++k)
+        f.Place(Id(k + 1), RandomRect(rng));
+    ASSERT_TRUE(f.grid.Prepare());
+    EXPECT_GT(f.ExpectPairs("placed"), 750u);
+    for (auto& [d, held] : f.model)
     {
-        RTree tree(64);
-        std::vector<RTreeRect> rects;
-        for (uintptr_t k = 0; k < count; ++k)
-        {
-            rects.push_back(RandomRect(rng));
-            if (count < 100) // a crowd in a small room: cells shared by bucket and many overlaps
-            {
-                const float x = Pick(rng, 0, 200), y = Pick(rng, 0, 200), side = Pick(rng, 0, 70);
-                rects.back() = {x, y, x + side, y + side};
-            }
-            const float min[2] = {rects[k].minX, rects[k].minY}, max[2] = {rects[k].maxX, rects[k].maxY};
-            tree.Insert(min, max, Id(k + 1));
-        }
-        RTreeLeafGrid grid;
-        ASSERT_TRUE(grid.Take(tree));
-        std::vector<std::vector<int>> seen(count, std::vector<int>(count, 0));
-        grid.PairsEach(
-            [&](int32_t u, int32_t v)
-            {
-                const size_t a = reinterpret_cast<uintptr_t>(grid.Data(u)) / 16 - 1;
-                const size_t b = reinterpret_cast<uintptr_t>(grid.Data(v)) / 16 - 1;
-                ++seen[std::min(a, b)][std::max(a, b)];
-            });
-        size_t overlapping = 0;
-        for (size_t a = 0; a < count; ++a)
-            for (size_t b = a + 1; b < count; ++b)
-            {
-                const int expected = RTree_Overlap(rects[a], rects[b]) ? 1 : 0;
-                overlapping += size_t(expected);
-                ASSERT_EQ(seen[a][b], expected) << count << " entries: " << a << " and " << b;
-            }
-        EXPECT_GT(overlapping, count / 2);
-        for (size_t a = 0; a < count; ++a)
-            EXPECT_EQ(seen[a][a], 0);
+        const float dx = Pick(rng, -40, 40), dy = Pick(rng, -40, 40);
+        const RTreeRect r = held.first;
+        f.Place(d, {r.minX + dx, r.minY + dy, r.maxX + dx, r.maxY + dy});
     }
+    ASSERT_TRUE(f.grid.Prepare());
+    EXPECT_GT(f.ExpectPairs("moved"), 750u);
 }
