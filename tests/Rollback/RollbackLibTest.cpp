@@ -348,6 +348,17 @@ uint8_t RemoteBits(int32_t f)
     return uint8_t((f / 5) % 3);
 }
 
+// Starts `sync` for `players` players of one-byte inputs, the fold game its listener.
+void Start(Sync& sync, FoldGame& game, int players)
+{
+    game.sync = &sync;
+    Sync::Config config;
+    config.listener = &game;
+    config.playerCount = players;
+    config.inputSize = 1;
+    sync.Init(config);
+}
+
 TEST(RollbackSync, BarrierRollbackAndReferenceModel)
 {
     for (uint32_t seed = 1; seed <= 12; ++seed)
@@ -356,12 +367,7 @@ TEST(RollbackSync, BarrierRollbackAndReferenceModel)
         const int delay = int(seed % 4);
         FoldGame game;
         Sync sync;
-        game.sync = &sync;
-        Sync::Config config;
-        config.listener = &game;
-        config.playerCount = 2;
-        config.inputSize = 1;
-        sync.Init(config);
+        Start(sync, game, 2);
         sync.SetFrameDelay(0, delay);
         const std::vector<bool> active{true, true};
         int32_t remoteNext = 0;
@@ -413,12 +419,7 @@ TEST(RollbackSync, EdgeCases)
 {
     FoldGame game;
     Sync sync;
-    game.sync = &sync;
-    Sync::Config config;
-    config.listener = &game;
-    config.playerCount = 2;
-    config.inputSize = 1;
-    sync.Init(config);
+    Start(sync, game, 2);
     const std::vector<bool> active{true, true};
     // Barrier: frame 7 is accepted, frame 8 refused while the (only active) remote queue confirmed nothing.
     const std::vector<bool> remoteOnly{false, true};
@@ -502,12 +503,7 @@ TEST(RollbackSync, GoingBackReRunsEveryWrongPredictionAndRefusesFramesItCannotLo
     {
         FoldGame game;
         Sync sync;
-        game.sync = &sync;
-        Sync::Config config;
-        config.listener = &game;
-        config.playerCount = 2;
-        config.inputSize = 1;
-        sync.Init(config);
+        Start(sync, game, 2);
         const std::vector<bool> active{true, true};
         // The peer's frames 0 to 4 as predicted; the game runs on to the prediction barrier (frame 12), the saved
         // frames reaching back to frame 3.
@@ -538,12 +534,7 @@ TEST(RollbackSync, SavedStatesAreFreed)
     FoldGame game;
     {
         Sync sync;
-        game.sync = &sync;
-        Sync::Config config;
-        config.listener = &game;
-        config.playerCount = 1;
-        config.inputSize = 1;
-        sync.Init(config);
+        Start(sync, game, 1);
         for (int f = 0; f < 25; ++f)
             sync.IncrementFrame();
     }
