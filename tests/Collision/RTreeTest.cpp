@@ -94,18 +94,22 @@ void Insert(RTree& tree, std::map<CInstance*, RTreeRect>& model, CInstance* d, c
     model[d] = r;
 }
 
+// A rectangle at whole-number coordinates from 0 to `farthest`, each side from 0 to `longest` long: small ranges make
+// touching edges and equal rectangles common.
+RTreeRect RandomRect(std::mt19937& rng, int farthest, int longest)
+{
+    std::uniform_int_distribution<int> coord(0, farthest), size(0, longest);
+    const float x = float(coord(rng)), y = float(coord(rng));
+    return RTreeRect{x, y, x + float(size(rng)), y + float(size(rng))};
+}
+
 } // namespace
 
 TEST(RTree, RandomInsertRemoveAndMoveMatchABruteForceScan)
 {
     std::mt19937 rng(12345);
-    // Small whole-number coordinates make touching edges and equal rectangles common.
-    std::uniform_int_distribution<int> coord(0, 40), size(0, 6), op(0, 9);
-    auto randomRect = [&]
-    {
-        const float x = float(coord(rng)), y = float(coord(rng));
-        return RTreeRect{x, y, x + float(size(rng)), y + float(size(rng))};
-    };
+    std::uniform_int_distribution<int> op(0, 9);
+    auto randomRect = [&] { return RandomRect(rng, 40, 6); };
     RTree tree(8); // small blocks so the pool grows and recycles
     std::map<CInstance*, RTreeRect> model;
     uintptr_t next = 1;
@@ -594,12 +598,8 @@ TEST(RTree, ATrackedTreeStaysTheSearchedTreeBitForBit)
 TEST(RTree, ARefreshedEntryIsFoundWhereItIsNow)
 {
     std::mt19937 rng(77);
-    std::uniform_int_distribution<int> coord(0, 120), size(0, 9), pct(0, 99);
-    auto randomRect = [&]
-    {
-        const float x = float(coord(rng)), y = float(coord(rng));
-        return RTreeRect{x, y, x + float(size(rng)), y + float(size(rng))};
-    };
+    std::uniform_int_distribution<int> coord(0, 120), pct(0, 99);
+    auto randomRect = [&] { return RandomRect(rng, 120, 9); };
     std::fill(g_leaves.begin(), g_leaves.end(), RTreeLeafRef{});
     RTree tree(16);
     tree.TrackLeaves(LeafOf);
