@@ -261,6 +261,22 @@ class NewGame : public road_game::RealGame
             all.push_back({i, Object_GetName(Get(i, "object_index").int32()), Real(i, "x"), Real(i, "y")});
         return all;
     }
+    // A swimming fish of `object` (of the jetty's first school for a Cuddlefish) put at x, y with the given speeds;
+    // nullptr when none swims.
+    static CInstance* PutASwimmingFish(const std::string& object, double x, double y, double hspeed, double vspeed)
+    {
+        CInstance* fish = nullptr;
+        for (const Fish& f : EveryFish())
+            if (f.object == object && Real(f.self, "state") == 0 &&
+                (f.object != "Cuddlefish" || std::abs(Real(f.self, "TRUE_START_X") - 1180) < 20))
+                fish = f.self;
+        if (!fish) return nullptr;
+        Set(fish, "x", x);
+        Set(fish, "y", y);
+        Set(fish, "hspeed", hspeed);
+        Set(fish, "vspeed", vspeed);
+        return fish;
+    }
 
     // Whether a fish's body lies in an instance of `object`: its mask (or box) against the instance's (precise masks),
     // or, for a fish without a mask, its point. An instance `skip` turns down (an unseen bound) is no rock.
@@ -680,16 +696,8 @@ TEST_F(NewGame, ASchoolFishThrownOntoTheJettyComesOffIntoTheSea)
         SCOPED_TRACE(testing::Message() << "thrown to " << t.x << " " << t.y);
         Instance_ActivateAll();
         Frame();
-        CInstance* fish = nullptr;
-        for (const Fish& f : EveryFish())
-            if (f.object == "Cuddlefish" && Real(f.self, "state") == 0 &&
-                std::abs(Real(f.self, "TRUE_START_X") - 1180) < 20)
-                fish = f.self;
+        CInstance* fish = PutASwimmingFish("Cuddlefish", t.x, t.y, t.hspeed, t.vspeed);
         ASSERT_NE(fish, nullptr) << "a fish of the first school swims";
-        Set(fish, "x", t.x);
-        Set(fish, "y", t.y);
-        Set(fish, "hspeed", t.hspeed);
-        Set(fish, "vspeed", t.vspeed);
         int32_t inBank = 0, back = -1;
         for (int32_t n = 0; n < 3 * 60 && back < 0; ++n)
         {
@@ -729,16 +737,8 @@ TEST_F(NewGame, ASchoolFishOnTheBanksRockSwimsOffIt)
         SCOPED_TRACE(std::string(p.object) + " " + p.where);
         Instance_ActivateAll();
         Frame();
-        CInstance* fish = nullptr;
-        for (const Fish& f : EveryFish())
-            if (f.object == p.object && Real(f.self, "state") == 0 &&
-                (f.object != "Cuddlefish" || std::abs(Real(f.self, "TRUE_START_X") - 1180) < 20))
-                fish = f.self;
+        CInstance* fish = PutASwimmingFish(p.object, p.x, p.y, p.hspeed, p.vspeed);
         ASSERT_NE(fish, nullptr) << "one swims";
-        Set(fish, "x", p.x);
-        Set(fish, "y", p.y);
-        Set(fish, "hspeed", p.hspeed);
-        Set(fish, "vspeed", p.vspeed);
         int32_t clear = -1, still = 0, longestStill = 0;
         for (int32_t n = 0; n < 2 * 60 && clear < 0; ++n)
         {
