@@ -243,13 +243,14 @@ template <uint8_t OP> [[gnu::always_inline]] inline double WithConstant(double l
         return Arithmetic<OP>(left, double(k));
 }
 
-// The branch that ends a fused run, `at` bytes into it: taken when the comparison gave `jumpIf`.
-[[gnu::always_inline]] inline void Branch(VMExec* e, int32_t at, uint32_t branchWord, bool result, bool jumpIf,
+// The branch that ends a fused run, `at` bytes into it: taken when the comparison gave `jumpIf`. True when its count
+// asks for the window's messages (see VM_GoOnAfterBranch).
+[[gnu::always_inline]] inline bool Branch(VMExec* e, int32_t at, uint32_t branchWord, bool result, bool jumpIf,
                                           int32_t extra)
 {
     const int32_t start = e->current;
     e->current = start + at;
-    VM_CountBranch();
+    const bool letMessagesThrough = VM_CountBranchLater();
     if (result == jumpIf)
         VM_Jump(e, start + at + VM_BranchBytes(branchWord));
     else
@@ -257,6 +258,7 @@ template <uint8_t OP> [[gnu::always_inline]] inline double WithConstant(double l
         e->position = start + at + 4;
         e->nextHandler += extra;
     }
+    return letMessagesThrough;
 }
 
 // push.e k; conv.i.v
@@ -265,7 +267,7 @@ uint8_t* PushNumber(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     sp -= 16;
     VM_PutReal(sp, double(VM_Field(word)));
     Skip(e, 1, 8);
-    return VM_RunNextNow(sp, e);
+    return VM_RunNext(sp, e);
 }
 
 // push.e k; conv.i.v; <arithmetic>.v.v with a number on top.
@@ -278,7 +280,7 @@ template <uint8_t OP> uint8_t* NumberWithConstant(uint32_t word, uint8_t* sp, co
     }
     VM_PutReal(sp, WithConstant<OP>(VM_ItemReal(sp), VM_Field(word)));
     Skip(e, 2, 12);
-    return VM_RunNextNow(sp, e);
+    return VM_RunNext(sp, e);
 }
 
 // push.e k; conv.i.v; set.v.v <kind>; bt/bf with a number on top.
@@ -292,8 +294,7 @@ uint8_t* CompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* opera
     }
     const bool result = VM_CompareWithConstant(KIND, VM_ItemReal(sp), VM_Field(word));
     sp += 16;
-    Branch(e, 12, operand[2], result, JUMP_IF, 3);
-    return VM_RunNextNow(sp, e);
+    return VM_GoOnAfterBranch(sp, e, Branch(e, 12, operand[2], result, JUMP_IF, 3));
 }
 
 // set.v.v <kind>; bt/bf with two numbers on top.
@@ -304,8 +305,7 @@ uint8_t* CompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMEx
     const bool result = VM_CompareNumbers(KIND, VM_ItemReal(sp + 16), VM_ItemReal(sp));
     sp += 32;
     // The comparison has no operand: the branch word is the one after it.
-    Branch(e, 4, operand[0], result, JUMP_IF, 1);
-    return VM_RunNextNow(sp, e);
+    return VM_GoOnAfterBranch(sp, e, Branch(e, 4, operand[0], result, JUMP_IF, 1));
 }
 
 // The variable's number with the run's constant pushed (push.v argument or local; push.e k; conv.i.v;
@@ -326,7 +326,7 @@ uint8_t* VariableWithConstant(uint32_t word, uint8_t* sp, const uint32_t* operan
 {
     if (!PushVariableWithConstant<SOURCE, OP>(operand, e, sp)) return RunPlain(word, sp, operand, e);
     Skip(e, 3, 20);
-    return VM_RunNextNow(sp, e);
+    return VM_RunNext(sp, e);
 }
 
 // The same followed by call.i of a script (its one argument, as in f(n - 1)): the call made at once, as the run loop
@@ -352,7 +352,7 @@ uint8_t* UpdateVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VME
     if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(word, sp, operand, e);
     PutNumber(reinterpret_cast<uint8_t*>(v), WithConstant<OP>(v->val, VM_Field(operand[1])));
     Skip(e, 4, 28);
-    return VM_RunNextNow(sp, e);
+    return VM_RunNext(sp, e);
 }
 
 // The same followed by an unconditional branch (the step at the end of a loop's body).
@@ -364,9 +364,9 @@ uint8_t* UpdateVariableBranch(uint32_t word, uint8_t* sp, const uint32_t* operan
     PutNumber(reinterpret_cast<uint8_t*>(v), WithConstant<OP>(v->val, VM_Field(operand[1])));
     const int32_t at = e->current + 28;
     e->current = at;
-    VM_CountBranch();
+    const bool letMessagesThrough = VM_CountBranchLater();
     VM_Jump(e, at + VM_BranchBytes(operand[6]));
-    return VM_RunNextNow(sp, e);
+    return VM_GoOnAfterBranch(sp, e, letMessagesThrough);
 }
 
 // push.v self.a; push.v self.b; <arithmetic>.v.v; pop.v.v self.a with numbers in both: self.a changed in place.
@@ -378,7 +378,7 @@ template <uint8_t OP> uint8_t* UpdateSelfBySelf(uint32_t word, uint8_t* sp, cons
     if (!b || !SelfWritable() || (OP == OP_MOD && std::fabs(b->val) < 1e-10)) return RunPlain(word, sp, operand, e);
     PutNumber(reinterpret_cast<uint8_t*>(a), Arithmetic<OP>(a->val, b->val));
     Skip(e, 3, 28);
-    return VM_RunNextNow(sp, e);
+    return VM_RunNext(sp, e);
 }
 
 // push.v argument or local; push.e k; conv.i.v; set.v.v <kind>; bt/bf with a number in the variable.
@@ -388,8 +388,7 @@ uint8_t* VariableCompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_
     const RValue* v = NumberSource<SOURCE>(operand, e);
     if (!v) return RunPlain(word, sp, operand, e);
     const bool result = VM_CompareWithConstant(KIND, v->val, VM_Field(operand[1]));
-    Branch(e, 20, operand[4], result, JUMP_IF, 4);
-    return VM_RunNextNow(sp, e);
+    return VM_GoOnAfterBranch(sp, e, Branch(e, 20, operand[4], result, JUMP_IF, 4));
 }
 
 // push.v argument or local holding a number (or a bool or integer, which the plain handler copies as they are), and
@@ -407,7 +406,7 @@ template <Source SOURCE> uint8_t* PushVariableThenNext(uint32_t word, uint8_t* s
     if (!v || !VM_IsPlainNumber(v)) return RunPlain(word, sp, operand, e);
     sp -= 16;
     std::memcpy(sp, v, 16);
-    return VM_RunNextNow(sp, e);
+    return VM_RunNext(sp, e);
 }
 
 // push.v argument or local; push.v argument or local; set.v.v <kind>; bt/bf with numbers in both variables.
@@ -418,8 +417,7 @@ uint8_t* VariablesCompareBranch(uint32_t word, uint8_t* sp, const uint32_t* oper
     const RValue* right = left ? NumberSource<RIGHT>(operand + 2, e) : nullptr;
     if (!right) return RunPlain(word, sp, operand, e);
     const bool result = VM_CompareNumbers(KIND, left->val, right->val);
-    Branch(e, 20, operand[4], result, JUMP_IF, 3);
-    return VM_RunNextNow(sp, e);
+    return VM_GoOnAfterBranch(sp, e, Branch(e, 20, operand[4], result, JUMP_IF, 3));
 }
 
 // <arithmetic>.v.v; pop.v.v local with two numbers on top and a local there that holds no reference: the result
@@ -435,7 +433,7 @@ template <uint8_t OP> uint8_t* ArithmeticStoreLocal(uint32_t word, uint8_t* sp, 
     if (!slot || slot->HoldsReference()) return RunPlain(word, sp, operand, e);
     PutNumber(reinterpret_cast<uint8_t*>(slot), Arithmetic<OP>(VM_ItemReal(sp + 16), VM_ItemReal(sp)));
     Skip(e, 1, 12);
-    return VM_RunNextNow(sp + 32, e);
+    return VM_RunNext(sp + 32, e);
 }
 
 // The ret.v that ends a fused run, `at` bytes into it, with the call's stack empty at sp: the value is the result.
@@ -451,7 +449,8 @@ template <uint8_t OP> uint8_t* ArithmeticStoreLocal(uint32_t word, uint8_t* sp, 
     }
     sp = VM_PopFrame(sp, e) - 16;
     std::memcpy(sp, &value, 16);
-    return sp;
+    // The caller goes on at once, as the run loop would go on with it.
+    return VM_RunNextNow(sp, e);
 }
 
 // push.v argument or local; ret.v with a number in the variable and nothing else of the call's on the stack: the
@@ -744,9 +743,44 @@ void StoreLoop(const CountingLoop& loop, RValue** slots, const double* r)
         if (loop.variables[i].stored) PutNumber(reinterpret_cast<uint8_t*>(slots[i]), r[i]);
 }
 
-// The header of a counting loop: its iterations while its variables hold numbers.
+// One step of a counting loop's body over its registers.
+[[gnu::always_inline]] inline void RunLoopOp(const LoopOp& op, double* r)
+{
+    const double a = r[op.left], b = r[op.right];
+    double v;
+    switch (op.op)
+    {
+    case OP_ADD:
+        v = a + b;
+        break;
+    case OP_SUB:
+        v = a - b;
+        break;
+    case OP_MUL:
+        v = a * b;
+        break;
+    case OP_DIV:
+        v = a / b;
+        break;
+    case OP_MOD:
+        v = WithConstant<OP_MOD>(a, op.k);
+        break;
+    default: // kLoopCopy
+        v = a;
+        break;
+    }
+    r[op.to] = v;
+}
+
+// The most steps a body may have for the header's forms that know their number of steps (see CountingLoopOf).
+constexpr int32_t kKnownLoopSteps = 3;
+
+// The header of a counting loop: its iterations while its variables hold numbers, for the header's comparison KIND
+// and a body of STEPS steps (-1: any number). With the number known, each step's choice of operator is a branch of
+// its own, taken the same way every round, and the steps' operands stay at hand.
 // Aligned to a cache line: the rounds' loop is a few dozen instructions whose speed moved by a sixth with where the
 // linker happened to place them.
+template <int32_t KIND, int32_t STEPS>
 [[gnu::aligned(64)]] uint8_t* RunCountingLoop(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     auto found = Loops().find(operand - 1);
@@ -759,57 +793,91 @@ void StoreLoop(const CountingLoop& loop, RValue** slots, const double* r)
     const int32_t header = e->current;
     const LoopOp* const first = loop.ops.data();
     const LoopOp* const last = first + loop.ops.size();
+    // The known steps, one by one (a loop over them stays a loop).
+    const LoopOp s0 = STEPS >= 1 ? first[0] : LoopOp{}, s1 = STEPS >= 2 ? first[1] : LoopOp{},
+                 s2 = STEPS >= 3 ? first[2] : LoopOp{};
+    const bool stayIf = loop.stayIf;
+    const uint8_t left = loop.left, right = loop.right;
+    const bool counted = loop.counted;
+    const uint8_t counter = loop.counter;
+    const double step = loop.step;
     // Each branch is counted as its plain handler counts it; where one lets the window's messages through, the
-    // locals get their numbers first and the run goes on from that branch's target by the run loop.
+    // locals get their numbers first and the run goes on from that branch's target by the run loop. The count stays
+    // here while the rounds run, with the branches still to count before that one.
+    uint32_t count = g_VMBranchCount;
+    uint32_t untilMessages = 0xFFF - (count & 0xFFF);
     for (;;)
     {
-        const bool stay = VM_CompareNumbers(uint32_t(loop.kind), r[loop.left], r[loop.right]) == loop.stayIf;
-        if (!stay || (g_VMBranchCount & 0xFFF) == 0xFFF) [[unlikely]]
+        const bool stay = VM_CompareNumbers(uint32_t(KIND), r[left], r[right]) == stayIf;
+        if (!stay || untilMessages == 0) [[unlikely]]
         {
+            g_VMBranchCount = count;
             StoreLoop(loop, slots, r);
             e->current = loop.branchAt;
             VM_CountBranch();
             VM_Jump(e, stay ? loop.bodyAt : loop.exitAt);
             return sp;
         }
-        ++g_VMBranchCount;
-        for (const LoopOp* op = first; op != last; ++op)
+        ++count;
+        --untilMessages;
+        if constexpr (STEPS < 0)
+            for (const LoopOp* op = first; op != last; ++op)
+                RunLoopOp(*op, r);
+        else
         {
-            const double a = r[op->left], b = r[op->right];
-            double v;
-            switch (op->op)
-            {
-            case OP_ADD:
-                v = a + b;
-                break;
-            case OP_SUB:
-                v = a - b;
-                break;
-            case OP_MUL:
-                v = a * b;
-                break;
-            case OP_DIV:
-                v = a / b;
-                break;
-            case OP_MOD:
-                v = WithConstant<OP_MOD>(a, op->k);
-                break;
-            default: // kLoopCopy
-                v = a;
-                break;
-            }
-            r[op->to] = v;
+            if constexpr (STEPS >= 1) RunLoopOp(s0, r);
+            if constexpr (STEPS >= 2) RunLoopOp(s1, r);
+            if constexpr (STEPS >= 3) RunLoopOp(s2, r);
         }
-        if (loop.counted) r[loop.counter] += loop.step;
-        if ((g_VMBranchCount & 0xFFF) == 0xFFF) [[unlikely]]
+        if (counted) r[counter] += step;
+        if (untilMessages == 0) [[unlikely]]
         {
+            g_VMBranchCount = count;
             StoreLoop(loop, slots, r);
             e->current = loop.backAt;
             VM_CountBranch();
             VM_Jump(e, header);
             return sp;
         }
-        ++g_VMBranchCount;
+        ++count;
+        --untilMessages;
+    }
+}
+
+template <int32_t KIND> VMHandler CountingLoopOf(size_t steps)
+{
+    static_assert(kKnownLoopSteps == 3);
+    switch (steps)
+    {
+    case 0:
+        return &RunCountingLoop<KIND, 0>;
+    case 1:
+        return &RunCountingLoop<KIND, 1>;
+    case 2:
+        return &RunCountingLoop<KIND, 2>;
+    case 3:
+        return &RunCountingLoop<KIND, 3>;
+    default:
+        return &RunCountingLoop<KIND, -1>;
+    }
+}
+
+VMHandler CountingLoopOf(int32_t kind, size_t steps)
+{
+    switch (kind)
+    {
+    case 1:
+        return CountingLoopOf<1>(steps);
+    case 2:
+        return CountingLoopOf<2>(steps);
+    case 3:
+        return CountingLoopOf<3>(steps);
+    case 4:
+        return CountingLoopOf<4>(steps);
+    case 5:
+        return CountingLoopOf<5>(steps);
+    default:
+        return CountingLoopOf<6>(steps);
     }
 }
 
@@ -956,8 +1024,9 @@ VMHandler VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
     if (CountingLoop loop{}; ReadCountingLoop(code, at, size, loop))
     {
         loop.otherwise = SelectFusedRun(code, at, size);
+        const VMHandler run = CountingLoopOf(loop.kind, loop.ops.size());
         Loops()[w] = std::move(loop);
-        return &RunCountingLoop;
+        return run;
     }
     return SelectFusedRun(code, at, size);
 }

@@ -1540,6 +1540,12 @@ void VM_LetMessagesThrough()
     Window_ProcessMessages();
 }
 
+uint8_t* VM_LetMessagesThroughThen(uint8_t* sp)
+{
+    Window_ProcessMessages();
+    return sp;
+}
+
 void VM_ReleaseString(uint8_t* at)
 {
     RValue v;

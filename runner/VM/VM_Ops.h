@@ -170,6 +170,21 @@ inline constexpr int32_t VM_LOW_WATER = 1024;
     e->nextHandler = index + 1;
     return e->handlers[index](word, sp, at32 + 1, e);
 }
+// The same after a fused step that calls nothing out (no call, no return, no built-in): such a step cannot halt, start
+// an unwinding or set an instruction budget, and the run loop found none of them before the chain began (under a
+// budget it gives a step no chain), so only the chain, the end and the stack are left to look at.
+[[gnu::always_inline]] inline uint8_t* VM_RunNext(uint8_t* sp, VMExec* e)
+{
+    const int32_t at = e->position;
+    if (--e->chain <= 0 || at >= e->size || sp < e->stack + VM_LOW_WATER) return sp;
+    const uint32_t* const at32 = e->words + (at >> 2);
+    const uint32_t word = *at32;
+    const int32_t index = e->nextHandler;
+    e->current = at;
+    e->position = at + int32_t(VM_InstructionSize(word));
+    e->nextHandler = index + 1;
+    return e->handlers[index](word, sp, at32 + 1, e);
+}
 
 // Counts a branch: every 4,096th lets the window's messages through.
 extern uint32_t g_VMBranchCount;
@@ -178,6 +193,23 @@ inline void VM_CountBranch()
 {
     if ((g_VMBranchCount++ & 0xFFF) == 0xFFF) [[unlikely]]
         VM_LetMessagesThrough();
+}
+// The same for a fused step, which lets the messages through as it ends (see VM_GoOnAfterBranch): true when this
+// branch is one that does.
+[[gnu::always_inline]] inline bool VM_CountBranchLater()
+{
+    return (g_VMBranchCount++ & 0xFFF) == 0xFFF;
+}
+// Lets the window's messages through and gives the run loop the stack position (out of line: a step whose last act
+// is this call saves no registers for it).
+uint8_t* VM_LetMessagesThroughThen(uint8_t* sp);
+// Goes on after a fused step that ended in a branch: the messages let through where the branch's count asked for it
+// (the run loop goes on then), else the next instruction at once.
+[[gnu::always_inline]] inline uint8_t* VM_GoOnAfterBranch(uint8_t* sp, VMExec* e, bool letMessagesThrough)
+{
+    if (letMessagesThrough) [[unlikely]]
+        return VM_LetMessagesThroughThen(sp);
+    return VM_RunNext(sp, e);
 }
 // Continues the run at a byte position of its code.
 inline void VM_Jump(VMExec* exec, int32_t position)

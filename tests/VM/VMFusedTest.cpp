@@ -5,6 +5,9 @@
 
 #include "Collector/MemberNames.h"
 #include "VM/VM_Exception.h"
+#include "VM/VM_Ops.h"
+#include "Base/WindowAccess.h"
+#include "Host/Events/Events.h"
 #include "Variable/Variable_Access.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +19,46 @@
 namespace
 {
 
+// A window whose messages are asked for: counts the times.
+class CountingPump : public Host::EventPump
+{
+  public:
+    int polls = 0;
+    bool Poll(Host::Event&) override
+    {
+        ++polls;
+        return false;
+    }
+    void SetTextInput(bool) override {}
+    bool KeyHeld(uint8_t) const override { return false; }
+    bool NumLockOn() const override { return false; }
+    void InjectKey(uint8_t, bool) override {}
+};
+
+void IgnoreEvent(const Host::Event&) {}
+
 class FusedTest : public ProgramTest
 {
   protected:
-    // The bytes of the result of a run (a string compares by its text).
+    // The bytes of the result of a run (a string compares by its text), the branches it counted and the times it let
+    // the window's messages through, from a count a few branches before one that does.
     std::string Outcome(int32_t code, QoObjectBase* self, const RValue& argument, bool plain)
     {
+        CountingPump pump;
+        Host::Video* const video = Window_Video();
+        Host::EventPump* const previous = Window_Pump();
+        const WindowProcedure procedure = Window_Procedure();
+        Window_SetDisplay(video, &pump, &IgnoreEvent);
+        const uint32_t start = 5 * 4096 - 3;
+        g_VMBranchCount = start;
         VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
         RValue a = argument;
         RValue result = Run(code, self, {&a});
         VM_SetInstructionBudget(0);
-        std::string out = std::to_string(uint32_t(result.kind)) + ":" + std::to_string(result.flags) + ":";
+        Window_SetDisplay(video, previous, procedure);
+        std::string out = std::to_string(g_VMBranchCount - start) + " branches, " + std::to_string(pump.polls) +
+                          " times the messages, " + std::to_string(uint32_t(result.kind)) + ":" +
+                          std::to_string(result.flags) + ":";
         if (result.Is(ValueKind::String))
             out += result.GetString() ? result.GetString() : "<null>";
         else

@@ -248,6 +248,34 @@ TEST_F(RunTest, ArgumentsWrittenByTheCodeReachTheCaller)
     EXPECT_EQ(a.val, 42);
 }
 
+// A script's arguments are released when it returns: a string passed down twice, to a script without local variables
+// and to one with them, and to one that returns it, is held again only by its owner once the calls are over.
+TEST_F(RunTest, ACallReleasesTheArgumentsItWasGiven)
+{
+    // Without local variables (the flag of the argument word's bit 15).
+    Script("takes", "push.e 0\nconv.i.v\nret.v\n", 1 | (4 << 13));
+    Script("takes_with_locals", "push.v arg.argument0\npop.v.v local.a\npush.e 0\nconv.i.v\nret.v\n", 1, 1);
+    Script("gives_back", "push.v arg.argument0\nret.v\n", 1 | (4 << 13));
+    std::vector<int32_t> codes;
+    for (const char* callee : {"takes", "takes_with_locals", "gives_back"})
+        codes.push_back(Code(std::string("main_") + callee,
+                             std::string("push.v arg.argument0\ncall.i ") + callee +
+                                 " 1\npopz.v\npush.v arg.argument0\n" + "call.i " + callee + " 1\nret.v\n",
+                             1));
+    ASSERT_EQ(Load(), "");
+    for (size_t c = 0; c < codes.size(); ++c)
+    {
+        SCOPED_TRACE(c);
+        RValue text;
+        text.InitString("held");
+        RValue result = Run(codes[c], nullptr, {&text});
+        EXPECT_EQ(text.pRefString->m_refCount, c == 2 ? 2 : 1);
+        result.Free();
+        EXPECT_EQ(text.pRefString->m_refCount, 1);
+        text.Free();
+    }
+}
+
 TEST_F(RunTest, SelfGlobalAndStaticVariables)
 {
     QoObjectBase* self = NewStruct();
