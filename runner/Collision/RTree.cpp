@@ -52,7 +52,7 @@ bool SameBits(const RTreeRect& a, const RTreeRect& b)
 }
 
 // A side that min and max could order differently depending on which comes first.
-bool Unordered(float v)
+[[maybe_unused]] bool Unordered(float v)
 {
     return std::isnan(v) || (v == 0.0f && std::signbit(v));
 }
@@ -352,8 +352,16 @@ void RTree::Insert(const float min[2], const float max[2], CInstance* data)
 
 void RTree::NoteLeafSides(const RTreeRect& rect)
 {
+#if defined(__SSE2__)
+    // Every refresh of a moved entry asks: the four sides at once (a NaN, or a zero with its sign bit set).
+    const __m128 v = _mm_loadu_ps(&rect.minX);
+    const int nan = _mm_movemask_ps(_mm_cmpunord_ps(v, v));
+    const int negativeZero = _mm_movemask_ps(_mm_cmpeq_ps(v, _mm_setzero_ps())) & _mm_movemask_ps(v);
+    if (nan | negativeZero) m_exactCovers = false;
+#else
     if (Unordered(rect.minX) || Unordered(rect.minY) || Unordered(rect.maxX) || Unordered(rect.maxY))
         m_exactCovers = false;
+#endif
 }
 
 void RTree::InsertEntry(const RTreeBranch& entry, int32_t level)

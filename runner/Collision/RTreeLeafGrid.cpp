@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -16,7 +20,12 @@ bool Finite(const RTreeRect& r)
 
 bool HasNaN(const RTreeRect& r)
 {
+#if defined(__SSE2__)
+    const __m128 v = _mm_loadu_ps(&r.minX);
+    return _mm_movemask_ps(_mm_cmpunord_ps(v, v)) != 0;
+#else
     return std::isnan(r.minX) || std::isnan(r.minY) || std::isnan(r.maxX) || std::isnan(r.maxY);
+#endif
 }
 
 // The room a bucket's run is given beyond its entries when the buckets are laid out, so that an entry crossing into
@@ -39,10 +48,27 @@ void RTreeLeafGrid::Clear()
 
 RTreeLeafGrid::Span RTreeLeafGrid::SpanOf(const RTreeRect& r) const
 {
+#if defined(__SSE2__)
+    // The four sides at once, as Cell has each: every refresh of a moved entry asks. A side minus itself is 0 only
+    // where it is finite.
+    const __m128 v = _mm_loadu_ps(&r.minX);
+    if (_mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps())) != 0xF) return {kWide, 0, 0, 0};
+    const __m128 limit = _mm_set1_ps(kCellLimit);
+    const __m128 f =
+        _mm_min_ps(_mm_max_ps(_mm_mul_ps(v, _mm_set1_ps(m_inverseSide)), _mm_sub_ps(_mm_setzero_ps(), limit)), limit);
+    const __m128i t = _mm_cvttps_epi32(f);
+    // Less one where the truncation rounded up (all ones is -1).
+    const __m128i cells = _mm_add_epi32(t, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), f)));
+    alignas(16) int32_t c[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(c), cells);
+    if (int64_t(c[2]) - c[0] < kMaxSpan && int64_t(c[3]) - c[1] < kMaxSpan) return {c[0], c[1], c[2], c[3]};
+    return {kWide, 0, 0, 0};
+#else
     if (!Finite(r)) return {kWide, 0, 0, 0};
     const Span c{Cell(r.minX), Cell(r.minY), Cell(r.maxX), Cell(r.maxY)};
     if (int64_t(c.x1) - c.x0 < kMaxSpan && int64_t(c.y1) - c.y0 < kMaxSpan) return c;
     return {kWide, 0, 0, 0};
+#endif
 }
 
 template <class Each> void RTreeLeafGrid::EachBucket(const Span& s, Each&& each) const

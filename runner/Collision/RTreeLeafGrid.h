@@ -10,7 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 class RTreeLeafGrid
 {
@@ -110,15 +115,34 @@ class RTreeLeafGrid
     int32_t m_poolLive = 0;      // the room of the runs in use
     std::vector<int32_t> m_wide; // entries kept out of the cells, searched one by one
     bool m_laidOut = false;      // the buckets hold every entry (otherwise only the rectangles are kept)
-    // An entry as a bucket's scan reads it: its rectangle, slot, and the column and row of its top-left cell.
-    struct Placed
+    // A bucket's entries gathered for its scan, side by side (each side, slot and top-left cell in an array of its
+    // own, so that one entry is tested against four others at once), padded to a multiple of four with entries that
+    // overlap nothing.
+    struct Scan
     {
-        RTreeRect rect;
-        int32_t slot;
-        int32_t cellX;
-        int32_t cellY;
+        std::vector<float> minX, minY, maxX, maxY;
+        std::vector<int32_t> slot, cellX, cellY;
+        void Reserve(size_t n)
+        {
+            if (minX.size() >= n) return;
+            for (std::vector<float>* v : {&minX, &minY, &maxX, &maxY})
+                v->resize(2 * n);
+            for (std::vector<int32_t>* v : {&slot, &cellX, &cellY})
+                v->resize(2 * n);
+        }
     };
-    std::vector<Placed> m_scan;  // a bucket's entries gathered for its scan
+    // The bits (1 << k) of the four gathered entries from `at` that overlap r (as RTree_Overlap has it).
+    static uint32_t OverlapBits(const RTreeRect& r, const Scan& scan, size_t at);
+    // The pairs of a bucket's entries (their places in the scan) whose rectangles overlap, and then those of them to
+    // report from this bucket.
+    struct Candidate
+    {
+        int32_t e, f;
+    };
+    template <class Visit> void ReportCandidates(int32_t bucket, size_t count, Visit& visit);
+    Scan m_scan;
+    std::vector<Candidate> m_candidates;
+    static constexpr size_t kCandidates = 4096;
     std::vector<int32_t> m_hits; // a search's hits, its first entries
     std::vector<float> m_sides;
     float m_side = 0.0f; // the cells' side (0 before the first layout)
@@ -176,49 +200,101 @@ template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Vi
         if (!visit(hits[k], m_data[size_t(hits[k])])) return;
 }
 
+inline uint32_t RTreeLeafGrid::OverlapBits(const RTreeRect& r, const Scan& scan, size_t at)
+{
+#if defined(__SSE2__)
+    // Not greater, as the comparisons of RTree_Overlap are (true where either side is NaN).
+    const __m128 minX = _mm_loadu_ps(scan.minX.data() + at), maxX = _mm_loadu_ps(scan.maxX.data() + at);
+    const __m128 minY = _mm_loadu_ps(scan.minY.data() + at), maxY = _mm_loadu_ps(scan.maxY.data() + at);
+    const __m128 x = _mm_and_ps(_mm_cmpngt_ps(_mm_set1_ps(r.minX), maxX), _mm_cmpngt_ps(minX, _mm_set1_ps(r.maxX)));
+    const __m128 y = _mm_and_ps(_mm_cmpngt_ps(_mm_set1_ps(r.minY), maxY), _mm_cmpngt_ps(minY, _mm_set1_ps(r.maxY)));
+    return uint32_t(_mm_movemask_ps(_mm_and_ps(x, y)));
+#else
+    uint32_t bits = 0;
+    for (size_t k = 0; k < 4; ++k)
+        bits |= uint32_t(RTree_Overlap(r, {scan.minX[at + k], scan.minY[at + k], scan.maxX[at + k], scan.maxY[at + k]}))
+                << k;
+    return bits;
+#endif
+}
+
+template <class Visit> void RTreeLeafGrid::ReportCandidates(int32_t bucket, size_t count, Visit& visit)
+{
+    // Two overlapping entries both cover the cell of the top-left corner of their overlap, whose column is the larger
+    // of their first columns (the cells being monotonic) and whose row is the larger of their first rows: the pair is
+    // reported from that cell's bucket only. The pairs to report are kept without a branch on whether they are.
+    Candidate* const c = m_candidates.data();
+    const int32_t *cellX = m_scan.cellX.data(), *cellY = m_scan.cellY.data();
+    size_t kept = 0;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const Candidate p = c[k];
+        c[kept] = p;
+        kept += size_t(Bucket(std::max(cellX[p.e], cellX[p.f]), std::max(cellY[p.e], cellY[p.f])) == bucket);
+    }
+    const int32_t* slot = m_scan.slot.data();
+    for (size_t k = 0; k < kept; ++k)
+        visit(slot[c[k].e], slot[c[k].f]);
+}
+
 template <class Visit> void RTreeLeafGrid::PairsEach(Visit&& visit)
 {
     const RTreeRect* rects = m_rects.data();
     const Span* spans = m_spans.data();
     const int32_t buckets = int32_t(m_bucketMask) + 1;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
     for (int32_t b = 0; b < buckets; ++b)
     {
         const BucketRun run = m_buckets[size_t(b)];
         if (run.count < 2) continue;
-        // The bucket's entries gathered in one array, so that the scan below reads it in order.
-        if (m_scan.size() < size_t(run.count)) m_scan.resize(2 * size_t(run.count));
-        if (m_hits.size() < size_t(run.count)) m_hits.resize(2 * size_t(run.count));
-        Placed* const placed = m_scan.data();
+        const size_t n = size_t(run.count), padded = (n + 3) & ~size_t(3);
+        m_scan.Reserve(padded);
+        if (m_candidates.size() < kCandidates + padded) m_candidates.resize(kCandidates + padded);
+        Scan& scan = m_scan;
         const int32_t* slots = m_pool.data() + run.first;
-        for (int32_t k = 0; k < run.count; ++k)
+        for (size_t k = 0; k < n; ++k)
         {
             const int32_t s = slots[k];
-            placed[k] = {rects[s], s, spans[s].x0, spans[s].y0};
+            const RTreeRect& r = rects[s];
+            scan.minX[k] = r.minX;
+            scan.minY[k] = r.minY;
+            scan.maxX[k] = r.maxX;
+            scan.maxY[k] = r.maxY;
+            scan.slot[k] = s;
+            scan.cellX[k] = spans[s].x0;
+            scan.cellY[k] = spans[s].y0;
         }
-        int32_t* const hits = m_hits.data();
-        const Placed* const end = placed + run.count;
-        for (const Placed* e = placed; e + 1 < end; ++e)
+        for (size_t k = n; k < padded; ++k)
         {
-            // As in the searches: every later entry's place is written and kept only when it overlaps, without a
-            // branch on whether it does.
-            const RTreeRect r = e->rect;
-            size_t count = 0;
-            for (const Placed* f = e + 1; f < end; ++f)
+            // Its minimum beyond every maximum of the finite entries of the cells.
+            scan.minX[k] = scan.minY[k] = kInf;
+            scan.maxX[k] = scan.maxY[k] = -kInf;
+        }
+        // Each entry against every group of four of the bucket (the same number of groups for each, so that the
+        // loops' ends are foreseen), keeping the overlapping ones after it without a branch on whether they overlap.
+        Candidate* const c = m_candidates.data();
+        size_t count = 0;
+        for (size_t e = 0; e + 1 < n; ++e)
+        {
+            const RTreeRect r{scan.minX[e], scan.minY[e], scan.maxX[e], scan.maxY[e]};
+            for (size_t at = 0; at < padded; at += 4)
             {
-                const RTreeRect& q = f->rect;
-                hits[count] = int32_t(f - placed);
-                count += size_t(int32_t(!(r.minX > q.maxX)) & int32_t(!(q.minX > r.maxX)) &
-                                int32_t(!(r.minY > q.maxY)) & int32_t(!(q.minY > r.maxY)));
+                // The entries of the group after e: from place e + 1 - at on.
+                const int32_t after = std::clamp(int32_t(e) + 1 - int32_t(at), 0, 4);
+                const uint32_t bits = OverlapBits(r, scan, at) & (0xFu << after);
+                for (uint32_t k = 0; k < 4; ++k)
+                {
+                    c[count] = {int32_t(e), int32_t(at + k)};
+                    count += (bits >> k) & 1u;
+                }
             }
-            for (size_t k = 0; k < count; ++k)
+            if (count > kCandidates)
             {
-                // Two overlapping entries both cover the cell of the top-left corner of their overlap, whose column is
-                // the larger of their first columns (the cells being monotonic) and whose row is the larger of their
-                // first rows: the pair is reported from that cell's bucket only.
-                const Placed& f = placed[hits[k]];
-                if (Bucket(std::max(e->cellX, f.cellX), std::max(e->cellY, f.cellY)) == b) visit(e->slot, f.slot);
+                ReportCandidates(b, count, visit);
+                count = 0;
             }
         }
+        ReportCandidates(b, count, visit);
     }
     // The entries kept out of the cells, against every entry; two of them once, from the lower slot.
     for (const int32_t w : m_wide)
