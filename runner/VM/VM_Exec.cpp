@@ -2,6 +2,8 @@
 // interpreted code.
 #include "VM/VM_Exec.h"
 
+#include "VM/VM_Calls.h"
+
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"
 #include "Collector/Object_Method.h"
@@ -136,12 +138,6 @@ void SetUndefined(RValue* v)
     g_ErrorConsole->Output("Stack overflow detected - %s\n", name ? name : "<unknown>");
     Error_EndProcess(1);
     std::abort();
-}
-
-// 1 when RValue::Free has something to release in the value (as Free itself tells), else 0.
-uint32_t FreeReleases(const RValue& v)
-{
-    return ((REFERENCE_KIND_MASK | 0x8u) >> (v.kind & 31)) & 1;
 }
 
 void FreeLocals(QoObjectBase* locals)
@@ -656,62 +652,6 @@ namespace
     return reinterpret_cast<uint8_t*>(f);
 }
 
-[[gnu::noinline]] uint8_t* EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* e)
-{
-    return EnterScript(script, n, sp, e, nullptr);
-}
-
-// The commonest call, as EnterScript makes it with less to decide and no call out (so without saving registers): a
-// callee without local variables whose tables are prepared, given all its arguments where they stand aligned, that
-// sets no prototype, with room on the stack, and neither the trace nor the profiler on. False, and nothing changed,
-// for any other call.
-[[gnu::always_inline]] inline bool EnterScriptQuickly(CCode* script, int n, uint8_t*& sp, VMExec* e)
-{
-    VMBuffer* const buffer = script->m_pVM;
-    const int32_t flags = script->m_flags;
-    if (!buffer || !buffer->m_handlers || buffer->m_generation != g_VMRegistryGeneration ||
-        n < script->m_argumentCount || (flags & int32_t(0x80000000u)) || !(flags & 4) || g_CommandLine.trace ||
-        g_ProfilerOn || (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) ||
-        sp - e->stack < int64_t(sizeof(VMFrame)) + 8 + kLowWater) [[unlikely]]
-        return false;
-    VMFrame* f = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
-    f->guard = VM_FRAME_GUARD;
-    f->returnPosition = e->position;
-    f->argc = e->argc;
-    f->callerRecord = Above(f, e->frame);
-    f->localsGiven = e->localsGiven;
-    f->args = Above(f, e->args);
-    f->argsShift = 0;
-    f->setsPrototype = 0;
-    f->self = e->self;
-    f->other = e->other;
-    f->code = e->code;
-    f->buffer = e->buffer;
-    f->tryRecord = nullptr;
-    f->locals = e->locals;
-    e->frame = f;
-    e->args = reinterpret_cast<RValue*>(sp);
-    e->argc = n;
-    if (script != e->code || buffer != e->buffer || buffer->m_handlers != e->handlers) [[unlikely]]
-    {
-        // Other code than the running one (a recursive call keeps its words and tables).
-        e->code = script;
-        e->buffer = buffer;
-        e->words = buffer->m_code;
-        e->handlers = buffer->m_handlers;
-        e->positions = buffer->m_positions;
-        e->size = buffer->m_blockSize;
-    }
-    e->position = script->m_startOffsetOrIsScript;
-    e->nextHandler = e->positions[e->position / 4];
-    Array_SetCurrentOwner(e->self);
-    e->locals = nullptr;
-    e->localsGiven = 1;
-    ++e->depth;
-    sp = reinterpret_cast<uint8_t*>(f);
-    return true;
-}
-
 } // namespace
 
 uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBase* locals)
@@ -719,14 +659,18 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
     return EnterScript(script, n, sp, e, locals);
 }
 
+[[gnu::noinline]] uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* e)
+{
+    return EnterScript(script, n, sp, e, nullptr);
+}
+
 [[gnu::aligned(64)]] uint8_t* VM_CallScriptOperand(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
-    CScript* script = Script_Get(int32_t(*operand) - VARIABLE_ID_BASE);
-    CCode* const code = script ? script->GetCode() : nullptr;
+    CCode* const code = VM_ScriptOfOperand(operand);
     const int n = VM_Field(word);
-    if (code && EnterScriptQuickly(code, n, sp, e)) [[likely]]
+    if (code && VM_EnterScriptQuickly(code, n, sp, e)) [[likely]]
         return sp;
-    return EnterScriptAnyway(code, n, sp, e);
+    return VM_EnterScriptAnyway(code, n, sp, e);
 }
 
 namespace
@@ -781,46 +725,11 @@ namespace
 
 } // namespace
 
-// The commonest return, as the full one makes it with less to decide and no call out (so without saving registers):
-// into the caller's code of a sound record, without a prototype to put back, a try record, locals to free, arguments
-// that hold what must be released, or the profiler.
 uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
 {
-    VMFrame* const f = e->frame;
-    VMBuffer* const buffer = f->buffer;
-    const int32_t calleeArgc = e->argc;
-    RValue* const calleeArgs = e->args;
-    uint32_t releases = 0;
-    for (int i = 0; i < calleeArgc; ++i)
-        releases |= FreeReleases(calleeArgs[i]);
-    if (f->guard != VM_FRAME_GUARD || !buffer || f->setsPrototype || f->tryRecord || !e->localsGiven || releases ||
-        g_ProfilerOn) [[unlikely]]
-        return PopFrameAnyway(e);
-    --e->depth;
-    CCode* const code = f->code;
-    e->self = f->self;
-    e->other = f->other;
-    if (code != e->code || buffer != e->buffer || e->handlers != buffer->m_handlers) [[unlikely]]
-    {
-        // Back into other code (a return within the same code keeps its words and tables).
-        e->code = code;
-        e->buffer = buffer;
-        e->words = buffer->m_code;
-        e->handlers = buffer->m_handlers;
-        e->positions = buffer->m_positions;
-        e->size = buffer->m_blockSize;
-    }
-    e->frame = AboveBy<VMFrame>(f, f->callerRecord);
-    e->locals = f->locals;
-    e->localsGiven = f->localsGiven;
-    e->position = f->returnPosition;
-    e->nextHandler = e->positions[e->position / 4];
-    for (int i = 0; i < calleeArgc; ++i)
-        SetUndefined(&calleeArgs[i]);
-    e->args = AboveBy<RValue>(f, f->args);
-    e->argc = f->argc;
-    Array_SetCurrentOwner(e->self);
-    return reinterpret_cast<uint8_t*>(calleeArgs) + 16 * calleeArgc + f->argsShift;
+    if (uint8_t* sp = VM_ReturnQuickly(e)) [[likely]]
+        return sp;
+    return PopFrameAnyway(e);
 }
 
 const char* VM_RunName(const VMExec* e)

@@ -7,6 +7,7 @@
 // them. The debug loop and a run under an instruction budget use the plain handlers.
 #include "VM/VM_Fused.h"
 
+#include "VM/VM_Calls.h"
 #include "VM/VM_Ops.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
@@ -308,6 +309,23 @@ uint8_t* CompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMEx
     return VM_GoOnAfterBranch(sp, e, Branch(e, 4, operand[0], result, JUMP_IF, 1));
 }
 
+// The call of the call instruction now running (its word and operand): the common call made here, and the callee's
+// first instruction at once (a call that failed has halted the run or left its position past the end, where the run
+// loop takes over).
+// Out of line, so that the steps whose last act it is save no registers for it.
+[[gnu::noinline]] uint8_t* CallAnywayThenNext(CCode* code, int n, uint8_t* sp, VMExec* e)
+{
+    return VM_RunNextNow(VM_EnterScriptAnyway(code, n, sp, e), e);
+}
+
+[[gnu::always_inline]] inline uint8_t* CallThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    CCode* const code = VM_ScriptOfOperand(operand);
+    if (code && VM_EnterScriptQuickly(code, VM_Field(word), sp, e)) [[likely]]
+        return VM_RunNext(sp, e);
+    return CallAnywayThenNext(code, VM_Field(word), sp, e);
+}
+
 // The variable's number with the run's constant pushed (push.v argument or local; push.e k; conv.i.v;
 // <arithmetic>.v.v); false, and nothing pushed, when the variable holds no number.
 template <Source SOURCE, uint8_t OP>
@@ -340,7 +358,7 @@ uint8_t* VariableWithConstantCall(uint32_t word, uint8_t* sp, const uint32_t* op
     e->current = at;
     e->position = at + 8;
     e->nextHandler += 4;
-    return VM_RunNextNow(VM_CallScriptOperand(operand[4], sp, operand + 5, e), e);
+    return CallThenNext(operand[4], sp, operand + 5, e);
 }
 
 // push.v local or self; push.e k; conv.i.v; <arithmetic>.v.v; pop.v.v the same variable, with a number in it: the
@@ -436,6 +454,14 @@ template <uint8_t OP> uint8_t* ArithmeticStoreLocal(uint32_t word, uint8_t* sp, 
     return VM_RunNext(sp + 32, e);
 }
 
+// The full return of a call with its result, and the caller's next instruction at once (out of line, as above).
+[[gnu::noinline]] uint8_t* ReturnAnywayThenNext(VMExec* e, uint8_t* sp, const RValue& value)
+{
+    sp = VM_PopFrame(sp, e) - 16;
+    std::memcpy(sp, &value, 16);
+    return VM_RunNextNow(sp, e);
+}
+
 // The ret.v that ends a fused run, `at` bytes into it, with the call's stack empty at sp: the value is the result.
 [[gnu::always_inline]] inline uint8_t* ReturnValue(VMExec* e, int32_t at, uint8_t* sp, const RValue& value)
 {
@@ -447,10 +473,14 @@ template <uint8_t OP> uint8_t* ArithmeticStoreLocal(uint32_t word, uint8_t* sp, 
         std::memcpy(sp, &value, 16);
         return sp;
     }
-    sp = VM_PopFrame(sp, e) - 16;
-    std::memcpy(sp, &value, 16);
     // The caller goes on at once, as the run loop would go on with it.
-    return VM_RunNextNow(sp, e);
+    if (uint8_t* back = VM_ReturnQuickly(e)) [[likely]]
+    {
+        back -= 16;
+        std::memcpy(back, &value, 16);
+        return VM_RunNext(back, e);
+    }
+    return ReturnAnywayThenNext(e, sp, value);
 }
 
 // push.v argument or local; ret.v with a number in the variable and nothing else of the call's on the stack: the
@@ -477,11 +507,31 @@ template <uint8_t OP> uint8_t* ArithmeticReturn(uint32_t word, uint8_t* sp, cons
     return ReturnValue(e, 4, sp + 32, value);
 }
 
-// call.i naming a script: the call made, and the callee's first instruction at once (a call that failed has halted
-// the run or left its position past the end, where the run loop takes over).
+// The same followed, where the branch is not taken, by push.v of the same kind of variable; ret.v (an early return, as
+// in "if (n < 2) return n"): that return made at once where the variable holds a number and the call has nothing else
+// on the stack, as its fused form would make it next.
+template <Source SOURCE, int32_t KIND, bool JUMP_IF>
+uint8_t* VariableCompareConstantBranchReturn(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const RValue* v = NumberSource<SOURCE>(operand, e);
+    if (!v) return RunPlain(word, sp, operand, e);
+    const bool result = VM_CompareWithConstant(KIND, v->val, VM_Field(operand[1]));
+    const bool letMessagesThrough = Branch(e, 20, operand[4], result, JUMP_IF, 4);
+    if (result == JUMP_IF || letMessagesThrough) [[unlikely]]
+        return VM_GoOnAfterBranch(sp, e, letMessagesThrough);
+    // The push is the sixth instruction, 24 bytes in, and its operand the word after it.
+    const RValue* returned = NumberSource<SOURCE>(operand + 6, e);
+    if (!returned || sp != reinterpret_cast<uint8_t*>(e->frame)) return VM_RunNext(sp, e);
+    e->current += 4;
+    RValue value;
+    std::memcpy(static_cast<void*>(&value), returned, 16);
+    return ReturnValue(e, 8, sp, value);
+}
+
+// call.i naming a script: the call made, and the callee's first instruction at once.
 uint8_t* CallScriptThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
-    return VM_RunNextNow(VM_CallScriptOperand(word, sp, operand, e), e);
+    return CallThenNext(word, sp, operand, e);
 }
 
 // ---- Counting loops ----
@@ -921,6 +971,31 @@ template <Source LEFT, Source RIGHT> VMHandler PickVariablesCompare(int32_t kind
     }
 }
 
+template <Source SOURCE, int32_t KIND> VMHandler VariableCompareReturnOf(bool jumpIfTrue)
+{
+    return jumpIfTrue ? &VariableCompareConstantBranchReturn<SOURCE, KIND, true>
+                      : &VariableCompareConstantBranchReturn<SOURCE, KIND, false>;
+}
+
+template <Source SOURCE> VMHandler PickVariableCompareReturn(int32_t kind, bool jumpIfTrue)
+{
+    switch (kind)
+    {
+    case 1:
+        return VariableCompareReturnOf<SOURCE, 1>(jumpIfTrue);
+    case 2:
+        return VariableCompareReturnOf<SOURCE, 2>(jumpIfTrue);
+    case 3:
+        return VariableCompareReturnOf<SOURCE, 3>(jumpIfTrue);
+    case 4:
+        return VariableCompareReturnOf<SOURCE, 4>(jumpIfTrue);
+    case 5:
+        return VariableCompareReturnOf<SOURCE, 5>(jumpIfTrue);
+    default:
+        return VariableCompareReturnOf<SOURCE, 6>(jumpIfTrue);
+    }
+}
+
 template <Source SOURCE> VMHandler PickVariableCompare(int32_t kind, bool jumpIfTrue)
 {
     switch (kind)
@@ -977,7 +1052,12 @@ template <Source SOURCE> VMHandler PickVariableRun(const uint32_t* w, int32_t wo
     }
     if (!IsSmallConstant(w[2]) || !IsIntToValue(w[3])) return nullptr;
     if (words >= 6 && ValueComparison(w[4]) && IsConditionalBranch(w[5]))
+    {
+        if constexpr (SOURCE != Source::Self)
+            if (words >= 9 && SourceOf(w + 6, SOURCE) >= 0 && IsValueReturn(w[8]))
+                return PickVariableCompareReturn<SOURCE>(ValueComparison(w[4]), VM_Opcode(w[5]) == OP_BT);
         return PickVariableCompare<SOURCE>(ValueComparison(w[4]), VM_Opcode(w[5]) == OP_BT);
+    }
     if (words < 5 || !IsValueArithmetic(w[4])) return nullptr;
     // A zero right side of mod is the general handler's fatal error.
     if (VM_Opcode(w[4]) == OP_MOD && VM_Field(w[2]) == 0) return nullptr;

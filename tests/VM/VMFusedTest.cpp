@@ -268,6 +268,58 @@ TEST_F(FusedTest, AVariableReturnedAtOnce)
 
 // Arithmetic returned at once: each operator over numbers (the fused form) and over other kinds (the plain handlers),
 // from the run's own code and from a call.
+// An early return after a comparison with a constant ("if (a < 3) return b"), b the compared variable itself or
+// another one (an undefined argument, a local holding text), with and without a value of its own beneath, run alone
+// and called by a script: what the plain handlers give.
+TEST_F(FusedTest, AnEarlyReturnAfterAComparison)
+{
+    struct Form
+    {
+        const char* name;
+        const char* start; // before the comparison
+        const char* compared;
+        const char* returned;
+        uint16_t arguments, locals;
+    };
+    const Form forms[] = {
+        // Without local variables (the flag of the argument word's bit 15): the short call and return.
+        {"arg", "", "arg.argument0", "arg.argument0", 1 | (4 << 13), 0},
+        {"arg_beneath", "push.e 9\nconv.i.v\n", "arg.argument0", "arg.argument0", 1 | (4 << 13), 0},
+        {"arg_undefined", "", "arg.argument0", "arg.argument1", 2, 0},
+        {"local", "push.v arg.argument0\npop.v.v local.a\n", "local.a", "local.a", 1, 1},
+        {"local_text", "push.v arg.argument0\npop.v.v local.a\npush.s \"t\"\nconv.s.v\npop.v.v local.b\n", "local.a",
+         "local.b", 1, 2},
+    };
+    std::vector<std::pair<std::string, int32_t>> codes;
+    for (const Form& form : forms)
+        for (const char* comparison : comparisons)
+            for (const char* branch : {"bt", "bf"})
+            {
+                const std::string name = std::string(form.name) + "_" + comparison + "_" + branch;
+                codes.push_back({name, Script(name,
+                                              std::string(form.start) + "push.v " + form.compared +
+                                                  "\npush.e 3\nconv.i.v\nset.v.v " + comparison + "\n" + branch +
+                                                  " later\npush.v " + form.returned +
+                                                  "\nret.v\nlater:\npush.e 100\nconv.i.v\nret.v\n",
+                                              form.arguments, form.locals)});
+                codes.push_back({"call_" + name,
+                                 Script("call_" + name, "push.v arg.argument0\ncall.i " + name + " 1\nret.v\n", 1)});
+            }
+    ASSERT_EQ(Load(), "");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const RValue arguments[] = {RValue(0.0),  RValue(2.5), RValue(3.0), RValue(3.5),
+                                RValue(-0.0), RValue(nan), Int64(2),    Bool(true)};
+    for (const auto& [name, code] : codes)
+        for (const RValue& a : arguments)
+        {
+            SCOPED_TRACE(name + " " + std::to_string(a.val) + " kind " + std::to_string(a.kind));
+            EXPECT_EQ(Outcome(code, nullptr, a, false), Outcome(code, nullptr, a, true));
+        }
+    RValue two(2.0);
+    EXPECT_EQ(Run(codes[1].second, nullptr, {&two}).val, 100.0); // call_arg_lt_bt: 2 < 3 jumps to 100
+    EXPECT_EQ(Run(codes[3].second, nullptr, {&two}).val, 2.0);   // call_arg_lt_bf: returns 2
+}
+
 TEST_F(FusedTest, ArithmeticReturnedAtOnce)
 {
     const char* ops[] = {"add", "sub", "mul", "div", "mod"};

@@ -1,0 +1,126 @@
+// The commonest call and return of a script inside a run, inline for the handlers that make them (the call
+// instruction and the fused steps that end in a call or a return); every other call and return takes the full paths
+// of VM_Exec.cpp.
+#pragma once
+
+#include "Base/CommandLine.h"
+#include "Base/ProfileMarkers.h"
+#include "Collector/MemberNames.h"
+#include "Script/Script_Main.h"
+#include "VM/VM_CodeObject.h"
+#include "VM/VM_Exec.h"
+#include "VM/VM_Ops.h"
+#include "Value/RValue.h"
+#include "Value/Value_Array.h"
+
+#include <cstdint>
+
+// The code of the script a call operand names (null when there is none).
+[[gnu::always_inline]] inline CCode* VM_ScriptOfOperand(const uint32_t* operand)
+{
+    CScript* script = Script_Get(int32_t(*operand) - VARIABLE_ID_BASE);
+    return script ? script->GetCode() : nullptr;
+}
+
+// Enters a script from a call of n arguments on the stack the full way (any script, or none: the errors of a call).
+uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
+
+// The commonest call, as the full entry makes it with less to decide and no call out (so without saving registers):
+// a callee without local variables whose tables are prepared, given all its arguments where they stand aligned, that
+// sets no prototype, with room on the stack, and neither the trace nor the profiler on. It cannot fail, halt or
+// throw. False, and nothing changed, for any other call.
+[[gnu::always_inline]] inline bool VM_EnterScriptQuickly(CCode* script, int n, uint8_t*& sp, VMExec* e)
+{
+    VMBuffer* const buffer = script->m_pVM;
+    const int32_t flags = script->m_flags;
+    if (!buffer || !buffer->m_handlers || buffer->m_generation != g_VMRegistryGeneration ||
+        n < script->m_argumentCount || (flags & int32_t(0x80000000u)) || !(flags & 4) || g_CommandLine.trace ||
+        g_ProfilerOn || (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) ||
+        sp - e->stack < int64_t(sizeof(VMFrame)) + 8 + VM_LOW_WATER) [[unlikely]]
+        return false;
+    VMFrame* f = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
+    uint8_t* const record = reinterpret_cast<uint8_t*>(f);
+    f->guard = VM_FRAME_GUARD;
+    f->returnPosition = e->position;
+    f->argc = e->argc;
+    f->callerRecord = int32_t(reinterpret_cast<uint8_t*>(e->frame) - record);
+    f->localsGiven = e->localsGiven;
+    f->args = int32_t(reinterpret_cast<uint8_t*>(e->args) - record);
+    f->argsShift = 0;
+    f->setsPrototype = 0;
+    f->self = e->self;
+    f->other = e->other;
+    f->code = e->code;
+    f->buffer = e->buffer;
+    f->tryRecord = nullptr;
+    f->locals = e->locals;
+    e->frame = f;
+    e->args = reinterpret_cast<RValue*>(sp);
+    e->argc = n;
+    if (script != e->code || buffer != e->buffer || buffer->m_handlers != e->handlers) [[unlikely]]
+    {
+        // Other code than the running one (a recursive call keeps its words and tables).
+        e->code = script;
+        e->buffer = buffer;
+        e->words = buffer->m_code;
+        e->handlers = buffer->m_handlers;
+        e->positions = buffer->m_positions;
+        e->size = buffer->m_blockSize;
+    }
+    e->position = script->m_startOffsetOrIsScript;
+    e->nextHandler = e->positions[e->position / 4];
+    Array_SetCurrentOwner(e->self);
+    e->locals = nullptr;
+    e->localsGiven = 1;
+    ++e->depth;
+    sp = record;
+    return true;
+}
+
+// The commonest return, as the full one (VM_PopFrame) makes it with less to decide and no call out: into the caller's
+// code of a sound record, without a prototype to put back, a try record, locals to free, arguments that hold what must
+// be released, or the profiler. It cannot fail, halt or throw. The caller's stack position without the callee's
+// arguments, or null, and nothing changed, for any other return.
+[[gnu::always_inline]] inline uint8_t* VM_ReturnQuickly(VMExec* e)
+{
+    VMFrame* const f = e->frame;
+    VMBuffer* const buffer = f->buffer;
+    const int32_t calleeArgc = e->argc;
+    RValue* const calleeArgs = e->args;
+    bool releases = false;
+    for (int i = 0; i < calleeArgc; ++i)
+        releases |= RValue::ContentsNeedRelease(calleeArgs[i].kind);
+    if (f->guard != VM_FRAME_GUARD || !buffer || f->setsPrototype || f->tryRecord || !e->localsGiven || releases ||
+        g_ProfilerOn) [[unlikely]]
+        return nullptr;
+    --e->depth;
+    CCode* const code = f->code;
+    e->self = f->self;
+    e->other = f->other;
+    if (code != e->code || buffer != e->buffer || e->handlers != buffer->m_handlers) [[unlikely]]
+    {
+        // Back into other code (a return within the same code keeps its words and tables).
+        e->code = code;
+        e->buffer = buffer;
+        e->words = buffer->m_code;
+        e->handlers = buffer->m_handlers;
+        e->positions = buffer->m_positions;
+        e->size = buffer->m_blockSize;
+    }
+    uint8_t* const record = reinterpret_cast<uint8_t*>(f);
+    e->frame = reinterpret_cast<VMFrame*>(record + f->callerRecord);
+    e->locals = f->locals;
+    e->localsGiven = f->localsGiven;
+    e->position = f->returnPosition;
+    e->nextHandler = e->positions[e->position / 4];
+    for (int i = 0; i < calleeArgc; ++i)
+    {
+        calleeArgs[i].v64 = 0;
+        calleeArgs[i].flags = 0;
+        calleeArgs[i].kind = KindWord(ValueKind::Undefined);
+    }
+    e->args = reinterpret_cast<RValue*>(record + f->args);
+    e->argc = f->argc;
+    Array_SetCurrentOwner(e->self);
+    return reinterpret_cast<uint8_t*>(calleeArgs) + 16 * calleeArgc + f->argsShift;
+}
