@@ -33,11 +33,16 @@ void Event_ForEachListedFrom(uint64_t pass, int32_t type, int32_t subtype, int32
             CInstance* instance = n->instance;
             if (instance->IsLive() && instance->m_creationPass <= pass)
             {
-                // Members of the next instance are fetched into cache while this one runs, and the record of the
-                // one after it.
+                // While this one runs, the members of the next instance are fetched into cache, the record of the
+                // one after it, and the node after that: each is read from what the step before fetched, so that
+                // none of these loads waits on memory.
                 if (next)
                 {
-                    if (next->next) Instance_PrefetchRecord(next->next->instance);
+                    if (const CInstanceNode* after = next->next)
+                    {
+                        if (after->next) __builtin_prefetch(after->next);
+                        Instance_PrefetchRecord(after->instance);
+                    }
                     if (next->instance->IsLive()) next->instance->PrefetchMembers();
                 }
                 visit(instance, object, handler);

@@ -106,10 +106,23 @@ void CloseLayer(CLayer* layer, int32_t type, int32_t subtype)
     Layer_CallEffectMethod(layer, "layer_end", type, subtype);
 }
 
-bool HasEvent(const CInstance* instance, int32_t type, int32_t subtype)
+// The instance's object and its handler for the event, looked up once for the test and the run; a null handler
+// when the object has none.
+struct Handler
+{
+    const CObject* object = nullptr;
+    const CEvent* event = nullptr;
+    explicit operator bool() const { return event != nullptr; }
+};
+Handler HandlerOf(const CInstance* instance, int32_t type, int32_t subtype)
 {
     const CObject* object = Object_Get(instance->m_objectIndex);
-    return object && object->HasEvent(uint32_t(type), subtype);
+    return {object, object ? object->GetEvent(uint32_t(type), subtype) : nullptr};
+}
+// Runs the handler found on the instance (PerformEventForInstance without a second lookup).
+void RunFound(CInstance* instance, const Handler& handler, int32_t type, int32_t subtype)
+{
+    PerformListedEvent(instance, handler.object, handler.event, type, subtype);
 }
 
 // A legacy tile (old tile layers and tile elements), drawn with the layer offset and culled where it is drawn.
@@ -144,11 +157,12 @@ void DrawElements(const RoomViewRect& view, CLayer* layer)
             if (i->HasFlag(INSTANCE_FLAG_DEACTIVATED)) return;
             if (Instance_IsDrawable(i) && (i->m_instanceFlags & kOwnedBySequence) != kOwnedBySequence)
             {
-                // Members of the next instance are fetched into cache while this one draws, and the record of the
-                // one after it.
+                // While this one draws, the members of the next instance are fetched into cache, the record of the
+                // one after it, and the element after that (each read from what the step before fetched).
                 if (e->next && e->next->kind == LayerElementKind::Instance)
                 {
                     const CLayerElement* after = e->next->next;
+                    if (after && after->next) __builtin_prefetch(after->next);
                     if (after && after->kind == LayerElementKind::Instance)
                         if (const CInstance* a = static_cast<const CLayerInstanceElement*>(after)->instance)
                             Instance_PrefetchRecord(a);
@@ -210,15 +224,16 @@ bool PerformByDepth(CRoom* room, int32_t type, int32_t subtype, bool preDraw, bo
     for (CInstance* i = room->activeInstances.last; i;)
     {
         CInstance* previous = i->m_pPrev;
-        if (Instance_IsDrawable(i) && HasEvent(i, type, subtype))
-        {
-            if (preDraw && clear && !cleared)
+        if (Instance_IsDrawable(i))
+            if (const Handler handler = HandlerOf(i, type, subtype))
             {
-                Draw_Clear(0xFF000000u | (uint32_t(Window_GetColour()) & 0xFFFFFFu));
-                cleared = true;
+                if (preDraw && clear && !cleared)
+                {
+                    Draw_Clear(0xFF000000u | (uint32_t(Window_GetColour()) & 0xFFFFFFu));
+                    cleared = true;
+                }
+                RunFound(i, handler, type, subtype);
             }
-            PerformEventForInstance(i, i, type, subtype);
-        }
         i = previous;
     }
     return cleared;
@@ -231,14 +246,17 @@ bool PerformEvent(const RoomViewRect& view, int32_t type, int32_t subtype, bool 
     if (!room) return false;
     if (!room->layersHead) return PerformByDepth(room, type, subtype, preDraw, clear);
     bool cleared = false;
-    auto perform = [&](CInstance* i)
+    // The handler of a drawable instance, null when it is not drawable or its object has none.
+    auto drawable = [&](const CInstance* i)
+    { return Instance_IsDrawable(i) ? HandlerOf(i, type, subtype) : Handler{}; };
+    auto perform = [&](CInstance* i, const Handler& handler)
     {
         if (preDraw && clear && !cleared)
         {
             Draw_Clear(0xFF000000u | (uint32_t(Window_GetColour()) & 0xFFFFFFu));
             cleared = true;
         }
-        PerformEventForInstance(i, i, type, subtype);
+        RunFound(i, handler, type, subtype);
     };
 
     if (!Layer_GetScriptInstance())
@@ -264,10 +282,10 @@ bool PerformEvent(const RoomViewRect& view, int32_t type, int32_t subtype, bool 
             CLayer* layer = Layer_FindById(room, candidate->m_layerId);
             if (!layer || !layer->visible) return false;
             OpenLayer(layer, type, subtype);
-            if (Instance_IsDrawable(candidate) && HasEvent(candidate, type, subtype))
+            if (const Handler handler = drawable(candidate))
             {
                 if (!preDraw) Draw_SetDepth(LayerDrawDepth(layer));
-                perform(candidate);
+                perform(candidate, handler);
             }
             CloseLayer(layer, type, subtype);
             return cleared;
@@ -284,7 +302,7 @@ bool PerformEvent(const RoomViewRect& view, int32_t type, int32_t subtype, bool 
             CInstance* i = static_cast<CLayerInstanceElement*>(e)->instance;
             if (!i) continue;
             if (i->HasFlag(INSTANCE_FLAG_DEACTIVATED)) break;
-            if (Instance_IsDrawable(i) && HasEvent(i, type, subtype)) perform(i);
+            if (const Handler handler = drawable(i)) perform(i, handler);
         }
         CloseLayer(layer, type, subtype);
     }
@@ -303,10 +321,10 @@ namespace
 
 void DrawInstanceAsOwner(CInstance* instance)
 {
-    if (HasEvent(instance, EVENT_TYPE_DRAW, EVENT_DRAW))
+    if (const Handler handler = HandlerOf(instance, EVENT_TYPE_DRAW, EVENT_DRAW))
     {
         CurrentDrawInstance = instance;
-        PerformEventForInstance(instance, instance, EVENT_TYPE_DRAW, EVENT_DRAW);
+        RunFound(instance, handler, EVENT_TYPE_DRAW, EVENT_DRAW);
         CurrentDrawInstance = nullptr;
         return;
     }
