@@ -23,7 +23,6 @@ constexpr double kShallowLeft = 10000, kShallowDepth = 6000; // the western shal
 constexpr double kUpperLeft = 10000, kUpperRight = 16600, kUpperDepth = 3000;
 constexpr double kRidgeLeft = 17000, kRidgeRight = 19000, kRidgeTop = 3000, kRidgeBottom = 5000;
 constexpr double kRiseDepth = 4000;
-constexpr double kDeepFloorTop = 15250; // the top of the sea's unseen deep floor, over the floor and the pocket
 // The most fish one release step brings into hiding.
 constexpr int32_t kReleaseBatch = 50;
 

@@ -407,32 +407,46 @@ TEST_F(SeaBounds, TheTikTiksKeepToTheirDepthByDay)
 }
 
 // A Conga chasing the other across a rock that is no wall to its class's wall avoidance (a breakable rock, the
-// seabed's, the reef's) turns back from it, never swimming into it.
+// seabed's, the reef's, the cave rock) turns back from it, its body never in it. Darting after a target in the deep by
+// day, one lay inside the cave rock at 29000 8500 (a spring day's watch).
 TEST_F(SeaBounds, ACongaDartingAtARockTurnsBackFromIt)
 {
     const std::vector<CInstance*> pair = All("Conga");
     ASSERT_EQ(pair.size(), 2u);
     CInstance* conga = pair[0];
     CInstance* chased = pair[1];
-    for (const char* rock : {"BreakableRockB", "SeabedRock", "Rock"})
+    // Each from its side of open water (the seabed's rocks lie left of the reef's, a seabed rock right of the first).
+    const struct
+    {
+        const char* rock;
+        bool fromTheLeft;
+    } darts[] = {{"BreakableRockB", true}, {"SeabedRock", true}, {"Rock", false}, {"CaveRock", true}};
+    for (const auto& [rock, fromTheLeft] : darts)
     {
         SCOPED_TRACE(rock);
-        CInstance* r = All(rock).at(0);
-        const double cx = (Real(r, "bbox_left") + Real(r, "bbox_right")) / 2;
-        const double cy = (Real(r, "bbox_top") + Real(r, "bbox_bottom")) / 2;
-        ASSERT_TRUE(In(cx, cy, rock)) << "the rock's middle is rock";
-        Set(conga, "x", Real(r, "bbox_left") - 300);
+        ASSERT_LT(Real(All(rock).at(0), "bbox_bottom"), 15250) << "a rock above the deep floor";
+        double cy, left, right;
+        Faces(rock, cy, left, right);
+        Set(conga, "x", fromTheLeft ? left - 300 : right + 300);
         Set(conga, "y", cy);
         Set(conga, "state", kOnPath);
-        Set(chased, "x", Real(r, "bbox_right") + 300);
+        Set(chased, "x", fromTheLeft ? right + 300 : left - 300);
         Set(chased, "y", cy);
         Set(chased, "state", kOnPath);
         Set(conga, "target", Get(chased, "id"));
-        Set(conga, "direction", 0);
+        Set(conga, "direction", fromTheLeft ? 0 : 180);
         Set(conga, "speed", 20);
         bool inRock = false;
-        Run(120, [&](int32_t) { inRock = inRock || In(Real(conga, "x"), Real(conga, "y"), rock); });
+        double nearest = 1e9;
+        Run(120,
+            [&](int32_t)
+            {
+                inRock = inRock || BodyIn(conga, rock);
+                nearest = std::min(nearest,
+                                   fromTheLeft ? left - Real(conga, "bbox_right") : Real(conga, "bbox_left") - right);
+            });
         EXPECT_FALSE(inRock) << "it swam into the rock";
+        EXPECT_LT(nearest, 50) << "it came to the rock";
     }
 }
 

@@ -72,6 +72,9 @@ inline pwl::Var xprevious{"xprevious"}, yprevious{"yprevious"};
 // breakable rocks.
 inline pwl::Object ReefRock{"Rock", 571}, SeabedRock{"SeabedRock", 598}, Bank{"Cliff", 288},
     BankRock{"CliffBottom", 162}, CaveRockBig{"CaveRockBig", 574}, BreakableRock{"BreakableRock", 583};
+// The top of the sea's unseen deep floor, a big cave rock over the floor and the pocket under the chasm, through which
+// a sleeper sinks to its bed: no rock to a fish that goes down into the pocket or comes up from it.
+inline constexpr double kDeepFloorTop = 15250;
 
 // How a fish that backed out of a rock turns: about (both speeds reversed), out to sea (off the rock's face, a leftward
 // speed always turned to the right), or off the rock's face (the speed into the face reversed, the speed along it kept:
