@@ -106,6 +106,13 @@ const char* const kPlainTexturedPs = PW_PLAIN_PS "uniform sampler2D simpleTextur
                                                  "void main() { o_Colour = texture(simpleTexture, v_TexCoord) * "
                                                  "v_Colour; }\n";
 
+// The textured one for vertices of colour 1: its product would give the texel back to the bit.
+const char* const kPlainTexturedWhitePs = "#version 330 core\n"
+                                          "out vec4 o_Colour;\n"
+                                          "uniform sampler2D simpleTexture;\n"
+                                          "in vec2 v_TexCoord;\n"
+                                          "void main() { o_Colour = texture(simpleTexture, v_TexCoord); }\n";
+
 // Two textured quads of the same corners as one: the second drawn over the first under the normal blend. The second
 // output's alpha is how much of the target the two cover, the first output the colour and alpha they put over it: the
 // mean of the two weighed by what each leaves, blended as one picture of that cover. Where either picture is clear
@@ -144,10 +151,11 @@ const char* const kCrossFadePs = "#version 330 core\n"
                                  "    o_Cover = vec4(cover);\n"
                                  "}\n";
 
-const char* const kVertex[BUILTIN_SHADER_COUNT] = {kUntexturedVs, kTexturedVs, kUnlit3dVs,  kLit3dVs,
-                                                   kUntexturedVs, kTexturedVs, kCrossFadeVs};
-const char* const kFragment[BUILTIN_SHADER_COUNT] = {kUntexturedPs,      kTexturedPs,      kTexturedPs, kTexturedPs,
-                                                     kPlainUntexturedPs, kPlainTexturedPs, kCrossFadePs};
+const char* const kVertex[BUILTIN_SHADER_COUNT] = {kUntexturedVs, kTexturedVs, kUnlit3dVs,   kLit3dVs,
+                                                   kUntexturedVs, kTexturedVs, kCrossFadeVs, kTexturedVs};
+const char* const kFragment[BUILTIN_SHADER_COUNT] = {kUntexturedPs, kTexturedPs,          kTexturedPs,
+                                                     kTexturedPs,   kPlainUntexturedPs,   kPlainTexturedPs,
+                                                     kCrossFadePs,  kPlainTexturedWhitePs};
 
 } // namespace
 

@@ -72,6 +72,7 @@ std::span<const ShaderAttribute> InputsOf(int32_t which)
         return kUntexturedInputs;
     case BUILTIN_TEXTURED:
     case BUILTIN_TEXTURED_PLAIN:
+    case BUILTIN_TEXTURED_PLAIN_WHITE:
         return kTexturedInputs;
     default:
         return k3dInputs;
@@ -139,9 +140,10 @@ GRVertexBuffer* ChooseRingBuffer(uint32_t bytes, int32_t vertexSize, uint32_t& o
     return fresh;
 }
 
-// `covers`: the draw's first rectangle writes every pixel of the target (CoversTarget).
+// `covers`: the draw's first rectangle writes every pixel of the target (CoversTarget). `white`: every vertex is
+// white and opaque (WhiteBatch).
 void DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRVertexBuffer* buffer,
-                   bool opaque, bool covers = false);
+                   bool opaque, bool covers = false, bool white = false);
 
 // Whether every vertex of the batch is fully opaque and nothing else can take alpha away: no texture (the white one)
 // and a built-in vertex format, whose colour the plain shaders pass on as it is.
@@ -153,6 +155,21 @@ bool OpaqueBatch(const Batch& b)
     const uint8_t* at = b.staging.data() + colourAt + 3; // the alpha byte of 0xAABBGGRR
     for (int32_t i = 0; i < b.count; ++i, at += b.vertexSize)
         if (*at != 0xFF) return false;
+    return true;
+}
+
+// Whether every vertex of a textured batch in the built-in textured format is white and opaque (0xFFFFFFFF), so that
+// the texel multiplied by its colour is the texel itself.
+bool WhiteBatch(const Batch& b)
+{
+    if (b.format != 24 || !b.texture || b.texture == GR_WhiteTexture()) return false;
+    const uint8_t* at = b.staging.data() + 8;
+    for (int32_t i = 0; i < b.count; ++i, at += b.vertexSize)
+    {
+        uint32_t colour;
+        std::memcpy(&colour, at, 4);
+        if (colour != 0xFFFFFFFFu) return false;
+    }
     return true;
 }
 
@@ -290,7 +307,8 @@ void DrawBatch(Batch& b)
     GR_SetTexture(Shader_BaseTextureStage(), b.texture);
     GR_SetScreenDrawSameOnWindow(GR_ScreenDrawMayStayOnWindow() &&
                                  SameOnWindowAsInTexture(b, source, drawPrimitive, drawCount));
-    DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring, OpaqueBatch(b), covers && !oneColour);
+    DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring, OpaqueBatch(b), covers && !oneColour,
+                  WhiteBatch(b));
     GR_SetScreenDrawSameOnWindow(false);
     ring->used = offset + bytes;
     ++g_stats.drawCalls;
@@ -619,7 +637,7 @@ namespace
 {
 
 void DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRVertexBuffer* buffer,
-                   bool opaque, bool covers)
+                   bool opaque, bool covers, bool white)
 {
     Host::GpuDevice* device = Device();
     if (!device || !buffer || !buffer->buffer) return;
@@ -681,7 +699,9 @@ void DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t fo
         const GR_D3D_StateDesc& d = g_StateDesc;
         if (!d.fogEnable && !d.alphaTest && (which == BUILTIN_UNTEXTURED || which == BUILTIN_TEXTURED))
         {
-            const int32_t plain = which == BUILTIN_UNTEXTURED ? BUILTIN_UNTEXTURED_PLAIN : BUILTIN_TEXTURED_PLAIN;
+            const int32_t plain = which == BUILTIN_UNTEXTURED                         ? BUILTIN_UNTEXTURED_PLAIN
+                                  : white && g_programs[BUILTIN_TEXTURED_PLAIN_WHITE] ? BUILTIN_TEXTURED_PLAIN_WHITE
+                                                                                      : BUILTIN_TEXTURED_PLAIN;
             if (format & VERTEX_FORMAT_USER_BIT)
                 layout = InputLayout_GetOrCreate(format, g_userLayouts[plain], InputsOf(plain));
             which = plain;

@@ -100,6 +100,9 @@ enum BuiltinShader : int32_t
     BUILTIN_UNTEXTURED_PLAIN,
     BUILTIN_TEXTURED_PLAIN,
     BUILTIN_CROSSFADE, // two textured quads of the same corners in one draw (VertexBuilder.cpp)
+    // The plain textured pair for a batch whose every vertex is white and opaque: the texel as it is, which the colour
+    // of 1 would have left unchanged, without the colour's interpolation and product for every pixel.
+    BUILTIN_TEXTURED_PLAIN_WHITE,
     BUILTIN_SHADER_COUNT
 };
 Host::GpuId VertexBuilder_BuiltinProgram(int32_t which);

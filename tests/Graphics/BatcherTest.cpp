@@ -292,8 +292,9 @@ TEST_F(BatcherTest, OpaqueFillsUnderTheNormalBlendAreDrawnUnblended)
 
 // A fill samples the white texture (bound in place of none), whose texels are exactly 1: it is drawn by the untextured
 // program, which gives every pixel the same colour without reading a texel. A texture page keeps the textured one,
-// with fog as without.
-TEST_F(BatcherTest, FillsOfTheWhiteTextureAreDrawnWithoutSampling)
+// with fog as without; at a colour of 1 in every vertex (white, opaque) the plain one that gives the texel as it is,
+// and the one that multiplies by the colour as soon as a single vertex is otherwise.
+TEST_F(BatcherTest, FillsOfTheWhiteTextureAreDrawnWithoutSamplingAndWhitePagesWithoutTheirColour)
 {
     const struct
     {
@@ -301,14 +302,22 @@ TEST_F(BatcherTest, FillsOfTheWhiteTextureAreDrawnWithoutSampling)
         GRTexture* texture;
         int32_t format;
         bool fog;
+        uint32_t colour, lastColour; // 0xAABBGGRR of the first five vertices and of the sixth
         int32_t program;
     } cases[] = {
-        {"an untextured fill", nullptr, 16, false, BUILTIN_UNTEXTURED_PLAIN},
-        {"a textured vertex with no texture", nullptr, 24, false, BUILTIN_UNTEXTURED_PLAIN},
-        {"a fill with the white texture", GR_WhiteTexture(), 24, false, BUILTIN_UNTEXTURED_PLAIN},
-        {"a texture page", &page, 24, false, BUILTIN_TEXTURED_PLAIN},
-        {"a fill with the white texture in fog", GR_WhiteTexture(), 24, true, BUILTIN_UNTEXTURED},
-        {"a texture page in fog", &page, 24, true, BUILTIN_TEXTURED},
+        {"an untextured fill", nullptr, 16, false, 0, 0, BUILTIN_UNTEXTURED_PLAIN},
+        {"a textured vertex with no texture", nullptr, 24, false, 0, 0, BUILTIN_UNTEXTURED_PLAIN},
+        {"a fill with the white texture", GR_WhiteTexture(), 24, false, 0, 0, BUILTIN_UNTEXTURED_PLAIN},
+        {"a white fill with the white texture", GR_WhiteTexture(), 24, false, ~0u, ~0u, BUILTIN_UNTEXTURED_PLAIN},
+        {"a texture page", &page, 24, false, 0, 0, BUILTIN_TEXTURED_PLAIN},
+        {"a texture page at colour 1", &page, 24, false, ~0u, ~0u, BUILTIN_TEXTURED_PLAIN_WHITE},
+        {"a texture page, one vertex a step short of opaque", &page, 24, false, ~0u, 0xFEFFFFFFu,
+         BUILTIN_TEXTURED_PLAIN},
+        {"a texture page, one vertex a step short of white", &page, 24, false, ~0u, 0xFFFFFEFFu,
+         BUILTIN_TEXTURED_PLAIN},
+        {"a fill with the white texture in fog", GR_WhiteTexture(), 24, true, 0, 0, BUILTIN_UNTEXTURED},
+        {"a texture page in fog", &page, 24, true, 0, 0, BUILTIN_TEXTURED},
+        {"a texture page at colour 1 in fog", &page, 24, true, ~0u, ~0u, BUILTIN_TEXTURED},
     };
     for (const auto& c : cases)
     {
@@ -316,6 +325,9 @@ TEST_F(BatcherTest, FillsOfTheWhiteTextureAreDrawnWithoutSampling)
         RenderStateManager::SetRenderState(RS_FOGENABLE, c.fog ? 1 : 0);
         uint8_t* v = static_cast<uint8_t*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, c.texture, c.format, 6));
         std::memset(v, 0, size_t(c.format) * 6);
+        const size_t colourAt = c.format == 16 ? 12 : 8;
+        for (int i = 0; i < 6; ++i)
+            std::memcpy(v + size_t(i) * size_t(c.format) + colourAt, i == 5 ? &c.lastColour : &c.colour, 4);
         VertexBuilder_Flush();
         RenderStateManager::SetRenderState(RS_FOGENABLE, 0);
         const auto programs = CallsOf(Op::UseProgram);
@@ -394,7 +406,7 @@ TEST_F(BatcherTest, APictureOverAnotherAtTheSameCornersIsOneDraw)
         EXPECT_EQ(colour2, 0x40FFFFFFu);
     }
     const Drawn& after = draws[1];
-    EXPECT_EQ(after.program, VertexBuilder_BuiltinProgram(BUILTIN_TEXTURED_PLAIN));
+    EXPECT_EQ(after.program, VertexBuilder_BuiltinProgram(BUILTIN_TEXTURED_PLAIN_WHITE)) << "a white quad's own";
     EXPECT_EQ(after.pipeline.destColour, Host::GpuBlend::InvSrcAlpha);
     EXPECT_EQ(after.stage1, GR_WhiteTexture()->deviceTexture) << "stage 1 holds no texture again";
 }
@@ -431,10 +443,10 @@ TEST_F(BatcherTest, FramesOfOnePageAtTheSameCornersInOneBatchAreOneDrawOfPairs)
         EXPECT_EQ(colour2, 0x40FFFFFFu) << "corner " << i;
     }
 
-    // Quads without a pair are drawn as they are, in their place among the pairs; a pair opaque at every corner is an
-    // overlay, not a fade, and is drawn as it is.
+    // Quads without a pair are drawn as they are (white, by the program for colour 1), in their place among the pairs;
+    // a pair opaque at every corner is an overlay, not a fade, and is drawn as it is.
     const Host::GpuId fade = VertexBuilder_BuiltinProgram(BUILTIN_CROSSFADE),
-                      plain = VertexBuilder_BuiltinProgram(BUILTIN_TEXTURED_PLAIN);
+                      plain = VertexBuilder_BuiltinProgram(BUILTIN_TEXTURED_PLAIN_WHITE);
     const struct
     {
         const char* what;

@@ -406,6 +406,65 @@ TEST_F(OffscreenTest, APictureOverAnotherAtTheSameCornersBlendsAsTheTwoDrawsWoul
         GR_Texture_Free(t);
 }
 
+// A picture drawn at a colour of 1 (white, opaque in every vertex) is drawn without the colour's product: it leaves
+// the same pixels to the bit as the same picture drawn in a batch whose colour is multiplied in (one more quad, off the
+// target, a step short of opaque), over a target of another colour and alpha under the normal blend.
+TEST_F(OffscreenTest, APictureAtColourOneLeavesThePixelsTheColoursProductLeaves)
+{
+    ASSERT_NE(VertexBuilder_BuiltinProgram(BUILTIN_TEXTURED_PLAIN_WHITE), 0u) << "the program for colour 1 is made";
+    std::vector<uint32_t> texels(kSize * kSize);
+    for (int i = 0; i < kSize * kSize; ++i)
+        texels[i] = uint32_t(i * 2654435761u) >> 8 | uint32_t(i * 7 % 256) << 24;
+    GRTexture* picture = GR_Texture_Create(kSize, kSize, 1, 0, GRFMT_RGBA8);
+    ASSERT_TRUE(picture);
+    GR_Texture_Upload(picture, kSize, kSize, texels.data());
+    DrawOnATextureTarget();
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+    RenderStateManager::SetRenderState(RS_ZENABLE, 0);
+    GR_SetBlendMode(0);
+    struct V
+    {
+        float u, v;
+        uint32_t c;
+        float x, y, z;
+    };
+    // The picture over the whole target, and with `offTarget` a second quad beside it in the same reservation (one
+    // batch) at a colour a step short of opaque.
+    auto draw = [&](bool offTarget)
+    {
+        V* v = static_cast<V*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, picture, 24, offTarget ? 12 : 6));
+        const float n = float(kSize);
+        for (int k = 0; k < (offTarget ? 2 : 1); ++k)
+        {
+            const float x0 = k ? n + 8 : 0, x1 = k ? n + 16 : n;
+            const uint32_t c = k ? 0xFEFFFFFFu : 0xFFFFFFFFu;
+            const V corners[6] = {{0, 0, c, x0, 0, 0}, {1, 0, c, x1, 0, 0}, {0, 1, c, x0, n, 0},
+                                  {1, 0, c, x1, 0, 0}, {1, 1, c, x1, n, 0}, {0, 1, c, x0, n, 0}};
+            std::memcpy(v + k * 6, corners, sizeof corners);
+        }
+    };
+    const uint32_t target = 0x9033AA66u;
+    GR_D3D_Clear(target, 1, 0, 3);
+    device->ResetWorkCounts();
+    draw(false);
+    const std::vector<uint8_t> white = Read();
+    GR_D3D_Clear(target, 1, 0, 3);
+    draw(true);
+    const std::vector<uint8_t> multiplied = Read();
+    EXPECT_EQ(device->WorkCounts().draws, 2) << "each picture in one draw";
+    int differing = 0, covered = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Pixel a = At(white, x, y), b = At(multiplied, x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+            covered += a.r != 0x66 || a.g != 0xAA || a.b != 0x33 || a.a != 0x90;
+        }
+    EXPECT_EQ(differing, 0) << "pixels that differ";
+    EXPECT_GT(covered, kSize * kSize / 2) << "the picture changed the target";
+    GR_Texture_Free(picture);
+}
+
 TEST_F(OffscreenTest, AlphaTestAndFogFollowTheirFormulas)
 {
     DrawOnATextureTarget();
