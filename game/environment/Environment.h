@@ -43,4 +43,7 @@ inline pwl::Function date_get_minute{"date_get_minute"}, date_get_hour{"date_get
 
 using pwl::Flag;
 
+// The level from which the real clock brings night; below it the day is locked.
+constexpr int32_t kNightLevel = 16;
+
 } // namespace game::environment

@@ -7,7 +7,8 @@ namespace game::environment
 {
 namespace
 {
-pwl::Var state{"state"}, y{"y"}, x{"x"}, room_height{"room_height"};
+pwl::Var state{"state"}, y{"y"}, x{"x"}, room_height{"room_height"}, loaded{"loaded"};
+pwl::Object SaveManager{"SaveManager", 265};
 pwl::Function date_current_datetime{"date_current_datetime"}, show_debug_message{"show_debug_message"};
 constexpr int32_t kWorn = 2;
 constexpr double kHatFloor = 2000; // a hat at this y or lower is not on the cat
@@ -37,7 +38,11 @@ PWL_GLOBAL_SCRIPT(is_it_night)
 }
 
 // Recomputes the Keeper's night flag: a worn hat that forces night makes it night; otherwise the minutes after 50 are
-// night unless the day is locked, and the first minute of 50 or less lifts the lock.
+// night unless the day is locked, and the first minute of 50 or less lifts the lock. Once the slot is read, below
+// level 16 the day is locked here before the minute is judged, as the Keeper's Step locks it every step: that Step
+// comes after the load's end, which judged the night with the ambiance's lock still off (its Create clears it), and
+// that first frame's night sent every hider of a game started past minute 50 down to the pocket under the chasm. Before
+// the slot is read the Keeper's level is not the player's yet (0 for every player).
 PWL_SCRIPT(set_night)
 {
     using namespace game::environment;
@@ -52,6 +57,10 @@ PWL_SCRIPT(set_night)
     const pwl::Value now = Read(AmbianceController.index(), minute);
     if (!now.undefined() && now > kNightAfterMinute)
     {
+        const pwl::Value slotRead = Read(SaveManager.index(), loaded);
+        const pwl::Value playerLevel = Read(game::fish::Keeper.index(), level);
+        if ((slotRead.undefined() || Flag(slotRead)) && !playerLevel.undefined() && playerLevel < kNightLevel)
+            AmbianceController[lockDay] = true;
         if (!Flag(Read(AmbianceController.index(), lockDay)))
         {
             game::fish::Keeper[night] = true;

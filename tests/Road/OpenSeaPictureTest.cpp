@@ -27,12 +27,17 @@ constexpr double kHoldX = 9000, kHoldY = 1800;
 // No pixel of a picture may differ from the stored one: a replay on one device draws the same pixels.
 constexpr int32_t kTolerance = road_game::kPictureTolerance;
 
+// A player of level 16, whom the clock's minutes past 50 bring night (below it the day is locked), told of the
+// nightfall before.
+const char* const kANightPlayer =
+    "saveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"16.000000\"\nnightfall=\"1.000000\"\n";
+
 class OpenSeaPicture : public road_game::PosedPictures
 {
   protected:
-    bool StartSea()
+    bool StartSea(const std::string& slot = {})
     {
-        if (!StartWorld()) return false;
+        if (!StartWorld(slot)) return false;
         Builtin("instance_destroy", nullptr, {Object_Find("Fish")});
         m_lighting = First("LightingSystem");
         return m_lighting != nullptr;
@@ -52,6 +57,7 @@ class OpenSeaPicture : public road_game::PosedPictures
     void Light(double flash)
     {
         Set(m_lighting, "day_coefficient", 1);
+        Set(m_lighting, "overcast_coefficient", 1);
         Set(m_lighting, "lightning", 0);
         Set(m_lighting, "lightning_flash", flash / 0.8); // the lighting step leaves 0.8 of it
     }
@@ -152,11 +158,11 @@ TEST_F(OpenSeaPicture, TheGhostShowsItsOwnImageOnlyUnderTheFlash)
 }
 
 // Three Cowfish side by side: eyes open, in a blink (its closed-eye frame drawn over the body) and asleep at night,
-// settled on its resting place (the closed eyes too). It is night by the clock (the minutes past 50), the light held at
-// day so that the sleeper can be seen.
+// settled on its resting place (the closed eyes too). It is night by the clock (the minutes past 50) for a player of
+// level 16, the light held at day so that the sleeper can be seen.
 TEST_F(OpenSeaPicture, CowfishWithItsEyesOpenInABlinkAndAsleep)
 {
-    ASSERT_TRUE(StartSea());
+    ASSERT_TRUE(StartSea(kANightPlayer));
     Hold(kHoldX, kHoldY, 40);
     const std::pair<double, double> centre = Centre();
     const double cx = centre.first, cy = centre.second + 100, gap = 300;
@@ -167,9 +173,7 @@ TEST_F(OpenSeaPicture, CowfishWithItsEyesOpenInABlinkAndAsleep)
         ASSERT_NE(cows.back(), nullptr);
     }
     CInstance* keeper = First("Keeper");
-    CInstance* ambiance = First("AmbianceController");
     ASSERT_NE(keeper, nullptr);
-    ASSERT_NE(ambiance, nullptr);
     const double scale = std::abs(Get(cows[0], "image_yscale").real());
     // Night: five minutes before the hour on the wall clock.
     static int64_t utc = 0;
@@ -199,7 +203,6 @@ TEST_F(OpenSeaPicture, CowfishWithItsEyesOpenInABlinkAndAsleep)
         Set(sleeper, "bombed_settled", true);
         Set(sleeper, "bombed_x", cx + gap);
         Set(sleeper, "bombed_y", cy);
-        Set(ambiance, "lockDay", false);
         Light(0);
     };
     // On to a blink of offset 0 (a phase of a quarter turn) some 20 minutes of the run on, where the other offsets'
@@ -224,12 +227,10 @@ TEST_F(OpenSeaPicture, CowfishWithItsEyesOpenInABlinkAndAsleep)
 // the left one, whose eyes stay open (the Chompy keeps it awake), and 100 px from the right one, whose eyes close.
 TEST_F(OpenSeaPicture, ASleepingCowfishKeepsItsEyesOpenWithAChompyHidingWithinAHundredPixels)
 {
-    ASSERT_TRUE(StartSea());
+    ASSERT_TRUE(StartSea(kANightPlayer));
     Hold(kHoldX, kHoldY, 40);
     const std::pair<double, double> centre = Centre();
     const double cx = centre.first, cy = centre.second + 100, gap = 400;
-    CInstance* ambiance = First("AmbianceController");
-    ASSERT_NE(ambiance, nullptr);
     static int64_t utc = 0;
     utc = Run_ParseUtcInstant("2026-03-10T12:55:00Z").value_or(0);
     Host::SetWallClock([] { return utc; });
@@ -266,7 +267,6 @@ TEST_F(OpenSeaPicture, ASleepingCowfishKeepsItsEyesOpenWithAChompyHidingWithinAH
             Pose(chompy, x, cy - reach[k], chompyScale, false);
             Set(chompy, "state", game::fish::fs_nighthide);
         }
-        Set(ambiance, "lockDay", false);
         Light(0);
     };
     Hold(kHoldX, kHoldY, 3);

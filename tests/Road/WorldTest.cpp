@@ -912,6 +912,64 @@ TEST_F(NewGame, ABoostingTikTikFallsBackIntoTheWater)
     }
 }
 
+// A game opens by day below level 16 at any minute of the hour: the real clock's night (minutes 51 to 59) comes only
+// from level 16 on. A new game or a level 8 player's game started at minute 58 opens as at minute 0, the jetty's
+// schools at home under the rod and the Wait icon hidden; a level 16 player's opens at night. The day lock below level
+// 16 came only in the first frame's Step, after its Begin Step had judged the night with the ambiance's lock still
+// off: that one frame's night sent every hider of a new game down to the pocket under the chasm, and the first screen
+// stood empty for a minute or two.
+struct Opening
+{
+    const char* name;
+    const char* utc;
+    const char* slot; // the player's earlier game, or none for a new one
+    bool night;
+};
+void PrintTo(const Opening& o, std::ostream* out)
+{
+    *out << o.name;
+}
+const char* const kLevelEight =
+    "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"8.000000\"\nnightfall=\"0.000000\"\n";
+const Opening kOpenings[] = {
+    {"NewGameAtMinute0", "2026-03-10T12:00:00Z", nullptr, false},
+    {"NewGameAtMinute58", "2026-03-10T12:58:00Z", nullptr, false},
+    {"LevelEightAtMinute51", "2026-03-10T12:51:00Z", kLevelEight, false},
+    {"LevelSixteenAtMinute58", "2026-03-10T12:58:00Z", kLevelSixteen, true},
+};
+class OpeningMinute : public NewGame, public ::testing::WithParamInterface<Opening>
+{
+};
+TEST_P(OpeningMinute, AGameBelowLevelSixteenOpensByDay)
+{
+    const Opening& o = GetParam();
+    ASSERT_TRUE(StartAsAPlayer(Run_ParseUtcInstant(o.utc).value_or(0), o.slot));
+    RunUntil([] { return false; }, 3 * 60);
+    CInstance* keeper = Nth(Object_Find("Keeper"), 0);
+    EXPECT_EQ(static_cast<bool>(Get(keeper, "night")), o.night);
+    // The jetty's four schools of ten Cuddlefish, at home in the water under the rod (x 1000 to 1700, y 1294 to
+    // 2100), and no fish gone to hide.
+    int32_t atTheJetty = 0, hiding = 0;
+    for (const Fish& f : EveryFish())
+    {
+        hiding += Real(f.self, "state") == kNightHide;
+        atTheJetty += f.object == "Cuddlefish" && f.x > 1000 && f.x < 1700 && f.y > kWaterLine && f.y < 2100;
+    }
+    CInstance* wait = Nth(Object_Find("icon_Wait"), 0);
+    ASSERT_NE(wait, nullptr);
+    if (o.night)
+    {
+        EXPECT_GT(hiding, 0) << "the hiders hide at night";
+        EXPECT_FALSE(static_cast<bool>(Get(wait, "hidden"))) << "the Wait icon shows at night";
+        return;
+    }
+    EXPECT_EQ(hiding, 0) << "no fish hides by day";
+    EXPECT_GE(atTheJetty, 36) << "the jetty's schools at home";
+    EXPECT_TRUE(static_cast<bool>(Get(wait, "hidden"))) << "no Wait icon by day";
+}
+INSTANTIATE_TEST_SUITE_P(Minutes, OpeningMinute, ::testing::ValuesIn(kOpenings),
+                         [](const ::testing::TestParamInfo<Opening>& i) { return i.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(Instants, World, ::testing::Values(kSpringNoon, kHalloweenAtEleven),
                          [](const ::testing::TestParamInfo<Instant>& i) { return i.param.name; });
 
