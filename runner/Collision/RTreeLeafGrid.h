@@ -247,11 +247,20 @@ template <class Visit> void RTreeLeafGrid::PairsEach(Visit&& visit)
     {
         const BucketRun run = m_buckets[size_t(b)];
         if (run.count < 2) continue;
+        const int32_t* slots = m_pool.data() + run.first;
+        if (run.count == 2)
+        {
+            // The commonest bucket of a sparse room: its one pair tested as it is.
+            const int32_t s = slots[0], t = slots[1];
+            if (RTree_Overlap(rects[s], rects[t]) &&
+                Bucket(std::max(spans[s].x0, spans[t].x0), std::max(spans[s].y0, spans[t].y0)) == b)
+                visit(s, t);
+            continue;
+        }
         const size_t n = size_t(run.count), padded = (n + 3) & ~size_t(3);
         m_scan.Reserve(padded);
         if (m_candidates.size() < kCandidates + padded) m_candidates.resize(kCandidates + padded);
         Scan& scan = m_scan;
-        const int32_t* slots = m_pool.data() + run.first;
         for (size_t k = 0; k < n; ++k)
         {
             const int32_t s = slots[k];
