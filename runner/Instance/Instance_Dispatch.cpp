@@ -148,28 +148,54 @@ void PerformEventAsObject(QoObjectBase* self, CInstance* other, int32_t objectIn
     Dispatch(Object_Get(objectIndex), self, other, type, subtype);
 }
 
+namespace
+{
+
+// argument_relative off while a handler runs, put back afterwards.
+struct ArgumentRelativeOff
+{
+    ArgumentRelativeOff() : saved(g_ArgumentRelative) { g_ArgumentRelative = false; }
+    ~ArgumentRelativeOff() { g_ArgumentRelative = saved; }
+    ArgumentRelativeOff(const ArgumentRelativeOff&) = delete;
+    ArgumentRelativeOff& operator=(const ArgumentRelativeOff&) = delete;
+    bool saved;
+};
+
+// A compiled handler called directly: what Code_Execute does for it, without the result it does not make.
+void RunCompiled(CompiledEventFunction handler, QoObjectBase* self, QoObjectBase* other)
+{
+    ArgumentRelativeOff off;
+    g_ErrorFlag = false;
+    handler(self, other);
+}
+
+} // namespace
+
 bool Event_Execute(const CEvent* event, QoObjectBase* self, QoObjectBase* other)
 {
-    return !event || Event_ExecuteCode(event->code, self, other);
+    if (!event || !event->code) return true;
+    if (event->resolved != event->code)
+    {
+        event->compiled = Code_CompiledEventFunction(event->code);
+        event->resolved = event->code;
+    }
+    if (event->compiled && g_CodeExecutionEnabled)
+    {
+        RunCompiled(event->compiled, self, other);
+        return true;
+    }
+    return Event_ExecuteCode(event->code, self, other);
 }
 
 bool Event_ExecuteCode(CCode* code, QoObjectBase* self, QoObjectBase* other)
 {
     if (!code) return true;
-    const bool relative = g_ArgumentRelative;
-    g_ArgumentRelative = false;
-    struct Restore
-    {
-        bool value;
-        ~Restore() { g_ArgumentRelative = value; }
-    } restore{relative};
-    // A compiled handler is called directly: what Code_Execute does for it, without the result it does not make.
     if (const CompiledEventFunction handler = Code_CompiledEventFunction(code); handler && g_CodeExecutionEnabled)
     {
-        g_ErrorFlag = false;
-        handler(self, other);
+        RunCompiled(handler, self, other);
         return true;
     }
+    ArgumentRelativeOff off;
     RValue result;
     const bool ok = Code_ExecuteReported(self, other, code, &result, nullptr);
     result.Free();

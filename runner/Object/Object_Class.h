@@ -11,6 +11,7 @@
 
 class CCode;
 class CInstance;
+class QoObjectBase;
 
 // Event types.
 enum class EventType : uint32_t
@@ -76,6 +77,10 @@ struct CEvent
 
     CCode* code = nullptr; // owned; filled by the binding
     uint64_t key = 0;      // the (type, subtype) key the defining object files it under
+    // The compiled function of `code`, worked out on the first dispatch of that code (null for byte code), so that a
+    // dispatch reads it here instead of from the code object and its table entry.
+    mutable const CCode* resolved = nullptr;
+    mutable void (*compiled)(QoObjectBase* self, QoObjectBase* other) = nullptr;
     int32_t codeIndex = -1;
     int32_t objectIndex = -1;
 };
