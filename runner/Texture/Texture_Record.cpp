@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -158,23 +160,33 @@ void SetupD3DTexture(GRTexture* t, int32_t mipKind, const uint32_t* pixels, int3
                 samples = count;
                 break;
             }
-    Host::GpuId id = d->CreateTexture({w, h, format, levels, samples}, data);
-    if (!id) GR_D3D_CheckResult(false, "GR_D3D_Device->CreateTexture2D", __FILE__, __LINE__);
-    if (id && levels > 1 && data)
+    // The mip levels are built before the pixels go to the device: decoded pixels, and every level, are given up to
+    // it (a device that draws on a thread of its own keeps them instead of a copy).
+    std::vector<std::unique_ptr<uint32_t[]>> mips;
+    std::vector<Host::Rect> mipAreas;
+    if (levels > 1 && data)
     {
         int32_t lw = w, lh = h;
-        std::vector<uint32_t> a(size_t(std::max(w / 2, 1)) * size_t(std::max(h / 2, 1)));
-        std::vector<uint32_t> b(a.size());
         const uint32_t* source = static_cast<const uint32_t*>(data);
         for (int32_t level = 1; level < levels && (lw > 1 || lh > 1); ++level)
         {
-            std::vector<uint32_t>& out = (level & 1) ? a : b;
-            Image_MipLevel(source, lw, lh, out.data());
-            lw = std::max(lw / 2, 1), lh = std::max(lh / 2, 1);
-            d->WriteTexture(id, level, {0, 0, lw, lh}, out.data());
-            source = out.data();
+            const int32_t nw = std::max(lw / 2, 1), nh = std::max(lh / 2, 1);
+            std::unique_ptr<uint32_t[]> out(new uint32_t[size_t(nw) * size_t(nh)]);
+            Image_MipLevel(source, lw, lh, out.get());
+            lw = nw, lh = nh;
+            source = out.get();
+            mips.push_back(std::move(out));
+            mipAreas.push_back({0, 0, lw, lh});
         }
     }
+    const Host::GpuTextureDesc desc{w, h, format, levels, samples};
+    Host::GpuId id = decoded && format == Host::GpuTextureFormat::RGBA8
+                         ? d->CreateTextureTaking(desc, std::unique_ptr<uint32_t[]>(std::exchange(decoded, nullptr)))
+                         : d->CreateTexture(desc, data);
+    if (!id) GR_D3D_CheckResult(false, "GR_D3D_Device->CreateTexture2D", __FILE__, __LINE__);
+    if (id)
+        for (size_t k = 0; k < mips.size(); ++k)
+            d->WriteTextureTaking(id, int32_t(k) + 1, mipAreas[k], std::move(mips[k]));
     if (id && target && (t->flags & GRTEX_DEPTH))
     {
         t->depthTexture = d->CreateTexture({w, h, Host::GpuTextureFormat::D24S8, 1, samples}, nullptr);

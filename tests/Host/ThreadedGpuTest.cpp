@@ -327,6 +327,68 @@ TEST(ThreadedGpu, CallsReachTheDeviceInOrderOnItsThreadWithTheirDataAsMadeAndIts
     EXPECT_EQ(t.destroyedOn, held);
 }
 
+// A texture's pixels are kept apart from the other calls' bytes: copied once when large, or kept as they are when
+// the caller gives them up. Each call still reaches the device in its place with exactly its own pixels.
+TEST(ThreadedGpu, TexturePixelsCopiedOrGivenUpReachTheDeviceInTheirPlaceAsMade)
+{
+    Threaded t;
+    Host::GpuDevice& gpu = *t.gpu;
+    auto pattern = [](uint32_t seed, size_t count)
+    {
+        std::unique_ptr<uint32_t[]> p(new uint32_t[count]);
+        for (size_t k = 0; k < count; ++k)
+            p[k] = seed * 0x9E3779B1u + uint32_t(k) * 2654435761u;
+        return p;
+    };
+    auto bytes = [](const uint32_t* p, size_t count)
+    { return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(p), reinterpret_cast<const uint8_t*>(p + count)); };
+    constexpr size_t kLarge = 64 * 64, kSmall = 2 * 2;
+    Host::GpuTextureDesc large, small;
+    large.width = large.height = 64;
+    large.mipLevels = 2;
+    small.width = small.height = 2;
+
+    // Expected: what each call's pixels were when it was made.
+    std::vector<std::vector<uint8_t>> want;
+    auto copied = pattern(1, kLarge);
+    want.push_back(bytes(copied.get(), kLarge));
+    const GpuId first = gpu.CreateTexture(large, copied.get());
+    copied[0] = copied[kLarge - 1] = 0; // the caller's memory is its own again at once
+    auto given = pattern(2, kLarge);
+    want.push_back(bytes(given.get(), kLarge));
+    const GpuId second = gpu.CreateTextureTaking(large, std::move(given));
+    auto tiny = pattern(3, kSmall);
+    want.push_back(bytes(tiny.get(), kSmall));
+    gpu.CreateTexture(small, tiny.get());
+    auto level = pattern(4, kLarge / 4);
+    want.push_back(bytes(level.get(), kLarge / 4));
+    EXPECT_TRUE(gpu.WriteTextureTaking(second, 1, {0, 0, 32, 32}, std::move(level)));
+    auto written = pattern(5, kLarge);
+    want.push_back(bytes(written.get(), kLarge));
+    EXPECT_TRUE(gpu.WriteTexture(first, 0, {0, 0, 64, 64}, written.get()));
+    written.reset();
+    large.width = 65;
+    EXPECT_EQ(gpu.CreateTextureTaking(large, pattern(6, 65 * 64)), 0u) << "wider than the device's largest texture";
+    EXPECT_FALSE(gpu.WriteTextureTaking(second + 50, 0, {0, 0, 2, 2}, pattern(7, kSmall))) << "no such texture";
+
+    ASSERT_TRUE(gpu.BeginFrame());
+    ASSERT_TRUE(gpu.EndFrame(true));
+    // The next frame's pixels go into the other list, whose earlier buffers were freed once played.
+    auto later = pattern(8, kLarge);
+    want.push_back(bytes(later.get(), kLarge));
+    large.width = 64;
+    gpu.CreateTextureTaking(large, std::move(later));
+    const std::vector<std::string> calls = {
+        "CreateTexture 100",        "CreateTexture 101", "CreateTexture 102", "WriteTexture 101 level 1",
+        "WriteTexture 100 level 0", "BeginFrame",        "EndFrame 1",        "CreateTexture 103"};
+    EXPECT_EQ(t.Calls(), calls);
+    const auto& seen = t.device->seen;
+    ASSERT_EQ(seen.size(), calls.size());
+    const size_t withPixels[] = {0, 1, 2, 3, 4, 7};
+    for (size_t k = 0; k < want.size(); ++k)
+        EXPECT_EQ(seen[withPixels[k]].data, want[k]) << seen[withPixels[k]].call;
+}
+
 TEST(ThreadedGpu, TheCallerRecordsTheNextFrameWhileTheDeviceStillPlaysTheLast)
 {
     Threaded t;

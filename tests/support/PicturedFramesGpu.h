@@ -121,6 +121,19 @@ class PicturedFramesGpu final : public Host::GpuDevice
         if (id) m_texelBytes[id] = TexelBytes(desc.format);
         return id;
     }
+    Host::GpuId CreateTextureTaking(const Host::GpuTextureDesc& desc, std::unique_ptr<uint32_t[]> pixels) override
+    {
+        const Host::GpuId id = m_device->CreateTextureTaking(desc, std::move(pixels));
+        if (id) m_texelBytes[id] = TexelBytes(desc.format);
+        return id;
+    }
+    bool WriteTextureTaking(Host::GpuId texture, int32_t level, const Host::Rect& area,
+                            std::unique_ptr<uint32_t[]> pixels) override
+    {
+        if (m_live && m_texelBytes.count(texture) && area.width > 0 && area.height > 0 && pixels)
+            return m_device->WriteTextureTaking(texture, level, area, std::move(pixels));
+        return WriteTexture(texture, level, area, pixels.get());
+    }
     bool WriteTexture(Host::GpuId texture, int32_t level, const Host::Rect& area, const void* pixels) override
     {
         const auto it = m_texelBytes.find(texture);

@@ -317,6 +317,16 @@ class GpuDevice
     // A texture; `pixels` (may be null) fill level 0, rows from the top, tightly packed in the format.
     virtual GpuId CreateTexture(const GpuTextureDesc& desc, const void* pixels) = 0;
     virtual bool WriteTexture(GpuId texture, int32_t level, const Rect& area, const void* pixels) = 0;
+    // The same with RGBA8 pixels the caller gives up (made with new[]): a device that would keep a copy of them until
+    // it can use them keeps these instead, and frees them once used.
+    virtual GpuId CreateTextureTaking(const GpuTextureDesc& desc, std::unique_ptr<uint32_t[]> pixels)
+    {
+        return CreateTexture(desc, pixels.get());
+    }
+    virtual bool WriteTextureTaking(GpuId texture, int32_t level, const Rect& area, std::unique_ptr<uint32_t[]> pixels)
+    {
+        return WriteTexture(texture, level, area, pixels.get());
+    }
     virtual void GenerateMipmaps(GpuId texture) = 0;
     virtual void DestroyTexture(GpuId texture) = 0;
     virtual void BindTexture(int32_t stage, GpuId texture) = 0; // 0 unbinds

@@ -14,6 +14,9 @@ namespace
 // A list whose data grew past this is sent at once (a start-up that makes many textures in one frame), and its
 // bytes are given back after it was played.
 constexpr size_t kLargeList = size_t(64) << 20;
+// A texture's pixels from this size on are copied into a buffer of their own rather than onto the list's bytes, which
+// would otherwise grow (and move what they held) with every texture of a start-up.
+constexpr size_t kOwnBuffer = size_t(16) << 10;
 
 // The device whose thread this is: where lines it logs there are kept.
 thread_local ThreadedGpu* t_owner = nullptr;
@@ -66,6 +69,8 @@ void ThreadedGpu::ThreadMain()
             lock.unlock();
             Play(*list);
             list->calls.clear();
+            list->pixels.clear();
+            list->pixelBytes = 0;
             if (list->data.capacity() > kLargeList)
                 std::vector<uint8_t>().swap(list->data);
             else
@@ -129,7 +134,27 @@ void ThreadedGpu::Keep(const Call& c, const void* data, size_t bytes)
         list.calls.back().at = Append(list, data, bytes);
         list.calls.back().bytes = bytes;
     }
-    if (list.data.size() > kLargeList) Send();
+    if (list.data.size() + list.pixelBytes > kLargeList) Send();
+}
+
+void ThreadedGpu::KeepPixels(const Call& c, std::unique_ptr<uint32_t[]> pixels, size_t bytes)
+{
+    if (!pixels || !bytes) return Keep(c);
+    CallList& list = *m_recording;
+    list.calls.push_back(c);
+    list.calls.back().own = reinterpret_cast<const uint8_t*>(pixels.get());
+    list.calls.back().bytes = bytes;
+    list.pixels.push_back(std::move(pixels));
+    list.pixelBytes += bytes;
+    if (list.data.size() + list.pixelBytes > kLargeList) Send();
+}
+
+void ThreadedGpu::KeepPixels(const Call& c, const void* pixels, size_t bytes)
+{
+    if (!pixels || bytes < kOwnBuffer) return Keep(c, pixels, bytes);
+    std::unique_ptr<uint32_t[]> copy(new uint32_t[(bytes + 3) / 4]);
+    std::memcpy(copy.get(), pixels, bytes);
+    KeepPixels(c, std::move(copy), bytes);
 }
 
 void ThreadedGpu::Send()
@@ -262,7 +287,7 @@ GpuId ThreadedGpu::CreateBuffer(GpuBufferKind kind, size_t bytes, bool dynamic, 
     kept.at = Append(list, clipMatrixOffsets.data(), clipMatrixOffsets.size_bytes());
     if (data) Append(list, data, bytes);
     kept.bytes = list.data.size() - kept.at;
-    if (list.data.size() > kLargeList) Send();
+    if (list.data.size() + list.pixelBytes > kLargeList) Send();
     return id;
 }
 
@@ -293,6 +318,17 @@ void ThreadedGpu::BindUniformBuffer(int32_t binding, GpuId buffer)
 
 GpuId ThreadedGpu::CreateTexture(const GpuTextureDesc& desc, const void* pixels)
 {
+    return CreateTextureKept(desc, pixels, nullptr);
+}
+
+GpuId ThreadedGpu::CreateTextureTaking(const GpuTextureDesc& desc, std::unique_ptr<uint32_t[]> pixels)
+{
+    const void* p = pixels.get();
+    return CreateTextureKept(desc, p, std::move(pixels));
+}
+
+GpuId ThreadedGpu::CreateTextureKept(const GpuTextureDesc& desc, const void* pixels, std::unique_ptr<uint32_t[]> taken)
+{
     if (desc.width <= 0 || desc.height <= 0 || desc.width > m_caps.maxTextureSize ||
         desc.height > m_caps.maxTextureSize)
     {
@@ -314,11 +350,27 @@ GpuId ThreadedGpu::CreateTexture(const GpuTextureDesc& desc, const void* pixels)
     Call c{Op::CreateTexture, id};
     c.texture = desc;
     c.a = pixels != nullptr;
-    Keep(c, pixels, pixels ? size_t(desc.width) * size_t(desc.height) * TexelBytes(desc.format) : 0);
+    const size_t bytes = pixels ? size_t(desc.width) * size_t(desc.height) * TexelBytes(desc.format) : 0;
+    if (taken)
+        KeepPixels(c, std::move(taken), bytes);
+    else
+        KeepPixels(c, pixels, bytes);
     return id;
 }
 
 bool ThreadedGpu::WriteTexture(GpuId texture, int32_t level, const Rect& area, const void* pixels)
+{
+    return WriteTextureKept(texture, level, area, pixels, nullptr);
+}
+
+bool ThreadedGpu::WriteTextureTaking(GpuId texture, int32_t level, const Rect& area, std::unique_ptr<uint32_t[]> pixels)
+{
+    const void* p = pixels.get();
+    return WriteTextureKept(texture, level, area, p, std::move(pixels));
+}
+
+bool ThreadedGpu::WriteTextureKept(GpuId texture, int32_t level, const Rect& area, const void* pixels,
+                                   std::unique_ptr<uint32_t[]> taken)
 {
     const auto it = m_textures.find(texture);
     if (it == m_textures.end() || level < 0 || level >= std::max(it->second.mipLevels, 1)) return false;
@@ -329,7 +381,10 @@ bool ThreadedGpu::WriteTexture(GpuId texture, int32_t level, const Rect& area, c
     const size_t bytes = area.width > 0 && area.height > 0 && pixels
                              ? size_t(area.width) * size_t(area.height) * TexelBytes(it->second.format)
                              : 0;
-    Keep(c, pixels, bytes);
+    if (taken)
+        KeepPixels(c, std::move(taken), bytes);
+    else
+        KeepPixels(c, pixels, bytes);
     return true;
 }
 
@@ -491,7 +546,7 @@ void ThreadedGpu::Play(const CallList& list)
     GpuDevice& d = *m_device;
     for (const Call& c : list.calls)
     {
-        const uint8_t* data = list.data.data() + c.at;
+        const uint8_t* data = c.own ? c.own : list.data.data() + c.at;
         switch (c.op)
         {
         case Op::BeginFrame:

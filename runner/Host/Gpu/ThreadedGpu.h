@@ -65,6 +65,9 @@ class ThreadedGpu final : public GpuDevice
     void BindUniformBuffer(int32_t binding, GpuId buffer) override;
     GpuId CreateTexture(const GpuTextureDesc& desc, const void* pixels) override;
     bool WriteTexture(GpuId texture, int32_t level, const Rect& area, const void* pixels) override;
+    GpuId CreateTextureTaking(const GpuTextureDesc& desc, std::unique_ptr<uint32_t[]> pixels) override;
+    bool WriteTextureTaking(GpuId texture, int32_t level, const Rect& area,
+                            std::unique_ptr<uint32_t[]> pixels) override;
     void GenerateMipmaps(GpuId texture) override;
     void DestroyTexture(GpuId texture) override;
     void BindTexture(int32_t stage, GpuId texture) override;
@@ -120,7 +123,8 @@ class ThreadedGpu final : public GpuDevice
         DestroyVertexLayout,
         Draw,
     };
-    // One call kept: the id it names (ours), numbers whose meaning is the call's, and its data in the list's bytes.
+    // One call kept: the id it names (ours), numbers whose meaning is the call's, and its data: in the list's bytes,
+    // or (a texture's pixels) in a buffer of their own that the list holds.
     struct Call
     {
         Op op;
@@ -135,11 +139,16 @@ class ThreadedGpu final : public GpuDevice
         GpuSamplerState sampler{};
         GpuIdleWork idleWork = nullptr;
         size_t at = 0, bytes = 0;
+        const uint8_t* own = nullptr;
     };
     struct CallList
     {
         std::vector<Call> calls;
         std::vector<uint8_t> data;
+        // Pixels kept in buffers of their own (a texture's are never copied into the growing bytes), freed once the
+        // list was played, and their size.
+        std::vector<std::unique_ptr<uint32_t[]>> pixels;
+        size_t pixelBytes = 0;
     };
     // A call that gives something back, run on the device's thread while the caller waits.
     struct Job
@@ -149,6 +158,12 @@ class ThreadedGpu final : public GpuDevice
     };
 
     void Keep(const Call& c, const void* data = nullptr, size_t bytes = 0);
+    // Keeps a call whose data are a texture's pixels: given up by the caller, or copied once when they are large.
+    void KeepPixels(const Call& c, std::unique_ptr<uint32_t[]> pixels, size_t bytes);
+    void KeepPixels(const Call& c, const void* pixels, size_t bytes);
+    GpuId CreateTextureKept(const GpuTextureDesc& desc, const void* pixels, std::unique_ptr<uint32_t[]> taken);
+    bool WriteTextureKept(GpuId texture, int32_t level, const Rect& area, const void* pixels,
+                          std::unique_ptr<uint32_t[]> taken);
     size_t Append(CallList& list, const void* data, size_t bytes);
     // Hands the kept calls to the device's thread, once it has played the list before.
     void Send();
