@@ -22,6 +22,19 @@
     return script ? script->GetCode() : nullptr;
 }
 
+// Makes `code` (of `buffer`) the running code, its words and tables at hand; nothing to do when it already is.
+[[gnu::always_inline]] inline void VM_RunIn(CCode* code, VMBuffer* buffer, VMExec* e)
+{
+    if (code == e->code && buffer == e->buffer && buffer->m_handlers == e->handlers) [[likely]]
+        return;
+    e->code = code;
+    e->buffer = buffer;
+    e->words = buffer->m_code;
+    e->handlers = buffer->m_handlers;
+    e->positions = buffer->m_positions;
+    e->size = buffer->m_blockSize;
+}
+
 // Enters a script from a call of n arguments on the stack the full way (any script, or none: the errors of a call).
 uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
 
@@ -57,16 +70,8 @@ uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
     e->frame = f;
     e->args = reinterpret_cast<RValue*>(sp);
     e->argc = n;
-    if (script != e->code || buffer != e->buffer || buffer->m_handlers != e->handlers) [[unlikely]]
-    {
-        // Other code than the running one (a recursive call keeps its words and tables).
-        e->code = script;
-        e->buffer = buffer;
-        e->words = buffer->m_code;
-        e->handlers = buffer->m_handlers;
-        e->positions = buffer->m_positions;
-        e->size = buffer->m_blockSize;
-    }
+    // Into the callee's code (a recursive call keeps its words and tables).
+    VM_RunIn(script, buffer, e);
     e->position = script->m_startOffsetOrIsScript;
     e->nextHandler = e->positions[e->position / 4];
     Array_SetCurrentOwner(e->self);
@@ -97,16 +102,8 @@ uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
     CCode* const code = f->code;
     e->self = f->self;
     e->other = f->other;
-    if (code != e->code || buffer != e->buffer || e->handlers != buffer->m_handlers) [[unlikely]]
-    {
-        // Back into other code (a return within the same code keeps its words and tables).
-        e->code = code;
-        e->buffer = buffer;
-        e->words = buffer->m_code;
-        e->handlers = buffer->m_handlers;
-        e->positions = buffer->m_positions;
-        e->size = buffer->m_blockSize;
-    }
+    // Back into the caller's code (a return within the same code keeps its words and tables).
+    VM_RunIn(code, buffer, e);
     uint8_t* const record = reinterpret_cast<uint8_t*>(f);
     e->frame = reinterpret_cast<VMFrame*>(record + f->callerRecord);
     e->locals = f->locals;

@@ -152,6 +152,17 @@ extern int64_t g_VMBudget;
 inline constexpr int32_t VM_CHAIN_LIMIT = 8;
 // The run loop's low water: below it the stack grows before the next instruction.
 inline constexpr int32_t VM_LOW_WATER = 1024;
+// Steps the run to the instruction at `at` (its position) and runs it.
+[[gnu::always_inline]] inline uint8_t* VM_RunAt(int32_t at, uint8_t* sp, VMExec* e)
+{
+    const uint32_t* const at32 = e->words + (at >> 2);
+    const uint32_t word = *at32;
+    const int32_t index = e->nextHandler;
+    e->current = at;
+    e->position = at + int32_t(VM_InstructionSize(word));
+    e->nextHandler = index + 1;
+    return e->handlers[index](word, sp, at32 + 1, e);
+}
 // Runs the instruction at the run's position at once, as the run loop would run it next: a fused step that can
 // neither throw, halt nor start an unwinding ends with it, since the loop's checks between the two would find
 // nothing. The loop takes over where the stack is low, under an instruction budget, at the end, and after
@@ -162,13 +173,7 @@ inline constexpr int32_t VM_LOW_WATER = 1024;
     if (--e->chain <= 0 || at >= e->size || sp < e->stack + VM_LOW_WATER || g_VMBudget >= 0 || e->halt ||
         g_ExceptionUnwinding)
         return sp;
-    const uint32_t* const at32 = e->words + (at >> 2);
-    const uint32_t word = *at32;
-    const int32_t index = e->nextHandler;
-    e->current = at;
-    e->position = at + int32_t(VM_InstructionSize(word));
-    e->nextHandler = index + 1;
-    return e->handlers[index](word, sp, at32 + 1, e);
+    return VM_RunAt(at, sp, e);
 }
 // The same after a fused step that calls nothing out (no call, no return, no built-in): such a step cannot halt, start
 // an unwinding or set an instruction budget, and the run loop found none of them before the chain began (under a
@@ -177,13 +182,7 @@ inline constexpr int32_t VM_LOW_WATER = 1024;
 {
     const int32_t at = e->position;
     if (--e->chain <= 0 || at >= e->size || sp < e->stack + VM_LOW_WATER) return sp;
-    const uint32_t* const at32 = e->words + (at >> 2);
-    const uint32_t word = *at32;
-    const int32_t index = e->nextHandler;
-    e->current = at;
-    e->position = at + int32_t(VM_InstructionSize(word));
-    e->nextHandler = index + 1;
-    return e->handlers[index](word, sp, at32 + 1, e);
+    return VM_RunAt(at, sp, e);
 }
 
 // Counts a branch: every 4,096th lets the window's messages through.
