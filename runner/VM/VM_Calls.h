@@ -35,6 +35,25 @@
     e->size = buffer->m_blockSize;
 }
 
+// Writes into a call's frame record what the caller cannot find again from its code object (its place, arguments,
+// instances, code and locals); the arguments' shift and the prototype are the entry's own.
+[[gnu::always_inline]] inline void VM_RecordCaller(VMFrame* f, const VMExec* e)
+{
+    const uint8_t* const record = reinterpret_cast<const uint8_t*>(f);
+    f->guard = VM_FRAME_GUARD;
+    f->returnPosition = e->position;
+    f->argc = e->argc;
+    f->callerRecord = int32_t(reinterpret_cast<const uint8_t*>(e->frame) - record);
+    f->localsGiven = e->localsGiven;
+    f->args = int32_t(reinterpret_cast<const uint8_t*>(e->args) - record);
+    f->self = e->self;
+    f->other = e->other;
+    f->code = e->code;
+    f->buffer = e->buffer;
+    f->tryRecord = nullptr;
+    f->locals = e->locals;
+}
+
 // Enters a script from a call of n arguments on the stack the full way (any script, or none: the errors of a call).
 uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
 
@@ -53,20 +72,9 @@ uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
         return false;
     VMFrame* f = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
     uint8_t* const record = reinterpret_cast<uint8_t*>(f);
-    f->guard = VM_FRAME_GUARD;
-    f->returnPosition = e->position;
-    f->argc = e->argc;
-    f->callerRecord = int32_t(reinterpret_cast<uint8_t*>(e->frame) - record);
-    f->localsGiven = e->localsGiven;
-    f->args = int32_t(reinterpret_cast<uint8_t*>(e->args) - record);
+    VM_RecordCaller(f, e);
     f->argsShift = 0;
     f->setsPrototype = 0;
-    f->self = e->self;
-    f->other = e->other;
-    f->code = e->code;
-    f->buffer = e->buffer;
-    f->tryRecord = nullptr;
-    f->locals = e->locals;
     e->frame = f;
     e->args = reinterpret_cast<RValue*>(sp);
     e->argc = n;

@@ -101,11 +101,7 @@ int32_t g_builtinArgc = 0;
 
 int64_t g_requestCap = 0; // bytes one built-in call may ask for; 0 without a cap
 
-// Bytes from a frame record up to a place above it on the stack, and back.
-int32_t Above(const VMFrame* f, const void* p)
-{
-    return int32_t(static_cast<const uint8_t*>(p) - reinterpret_cast<const uint8_t*>(f));
-}
+// A place above a frame record on the stack, from its distance in bytes (the record keeps distances).
 template <typename T> T* AboveBy(VMFrame* f, int32_t d)
 {
     return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(f) + d);
@@ -600,19 +596,8 @@ namespace
     }
     // The frame record keeps what the caller cannot find again from its code object.
     VMFrame* f = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
-    f->guard = VM_FRAME_GUARD;
-    f->returnPosition = e->position;
-    f->argc = e->argc;
-    f->callerRecord = Above(f, e->frame);
-    f->localsGiven = e->localsGiven;
-    f->args = Above(f, e->args);
+    VM_RecordCaller(f, e);
     f->argsShift = shift;
-    f->self = e->self;
-    f->other = e->other;
-    f->code = e->code;
-    f->buffer = e->buffer;
-    f->tryRecord = nullptr;
-    f->locals = e->locals;
     const int32_t flags = script->m_flags;
     const bool setsPrototype = (flags & int32_t(0x80000000u)) && e->self;
     f->setsPrototype = setsPrototype;

@@ -266,8 +266,6 @@ TEST_F(FusedTest, AVariableReturnedAtOnce)
     }
 }
 
-// Arithmetic returned at once: each operator over numbers (the fused form) and over other kinds (the plain handlers),
-// from the run's own code and from a call.
 // An early return after a comparison with a constant ("if (a < 3) return b"), b the compared variable itself or
 // another one (an undefined argument, a local holding text), with and without a value of its own beneath, run alone
 // and called by a script: what the plain handlers give.
@@ -320,6 +318,8 @@ TEST_F(FusedTest, AnEarlyReturnAfterAComparison)
     EXPECT_EQ(Run(codes[3].second, nullptr, {&two}).val, 2.0);   // call_arg_lt_bf: returns 2
 }
 
+// Arithmetic returned at once: each operator over numbers (the fused form) and over other kinds (the plain handlers),
+// from the run's own code and from a call.
 TEST_F(FusedTest, ArithmeticReturnedAtOnce)
 {
     const char* ops[] = {"add", "sub", "mul", "div", "mod"};
