@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,7 @@ class ScriptedGpu final : public Host::GpuDevice
         std::string call;
         std::thread::id thread;
         std::vector<uint8_t> data;
+        uintptr_t taken = 0; // the address of pixels given up to the device (freed once used), or 0
     };
 
     explicit ScriptedGpu(std::thread::id* destroyedOn) : m_destroyedOn(destroyedOn) {}
@@ -126,6 +128,19 @@ class ScriptedGpu final : public Host::GpuDevice
     {
         return Note("WriteTexture " + std::to_string(texture) + " level " + std::to_string(level), pixels,
                     size_t(area.width * area.height) * 4);
+    }
+    GpuId CreateTextureTaking(const Host::GpuTextureDesc& desc, std::unique_ptr<uint32_t[]> pixels) override
+    {
+        const GpuId id = CreateTexture(desc, pixels.get());
+        if (id) seen.back().taken = reinterpret_cast<uintptr_t>(pixels.get());
+        return id;
+    }
+    bool WriteTextureTaking(GpuId texture, int32_t level, const Host::Rect& area,
+                            std::unique_ptr<uint32_t[]> pixels) override
+    {
+        WriteTexture(texture, level, area, pixels.get());
+        seen.back().taken = reinterpret_cast<uintptr_t>(pixels.get());
+        return true;
     }
     void GenerateMipmaps(GpuId texture) override { Note("GenerateMipmaps " + std::to_string(texture)); }
     void DestroyTexture(GpuId texture) override { Note("DestroyTexture " + std::to_string(texture)); }
@@ -328,7 +343,8 @@ TEST(ThreadedGpu, CallsReachTheDeviceInOrderOnItsThreadWithTheirDataAsMadeAndIts
 }
 
 // A texture's pixels are kept apart from the other calls' bytes: copied once when large, or kept as they are when
-// the caller gives them up. Each call still reaches the device in its place with exactly its own pixels.
+// the caller gives them up. Each call still reaches the device in its place with exactly its own pixels, and those
+// kept apart are given up to the device as their call is played (not held until the whole list was).
 TEST(ThreadedGpu, TexturePixelsCopiedOrGivenUpReachTheDeviceInTheirPlaceAsMade)
 {
     Threaded t;
@@ -356,12 +372,14 @@ TEST(ThreadedGpu, TexturePixelsCopiedOrGivenUpReachTheDeviceInTheirPlaceAsMade)
     copied[0] = copied[kLarge - 1] = 0; // the caller's memory is its own again at once
     auto given = pattern(2, kLarge);
     want.push_back(bytes(given.get(), kLarge));
+    const auto givenAt = reinterpret_cast<uintptr_t>(given.get());
     const GpuId second = gpu.CreateTextureTaking(large, std::move(given));
     auto tiny = pattern(3, kSmall);
     want.push_back(bytes(tiny.get(), kSmall));
     gpu.CreateTexture(small, tiny.get());
     auto level = pattern(4, kLarge / 4);
     want.push_back(bytes(level.get(), kLarge / 4));
+    const auto levelAt = reinterpret_cast<uintptr_t>(level.get());
     EXPECT_TRUE(gpu.WriteTextureTaking(second, 1, {0, 0, 32, 32}, std::move(level)));
     auto written = pattern(5, kLarge);
     want.push_back(bytes(written.get(), kLarge));
@@ -376,6 +394,7 @@ TEST(ThreadedGpu, TexturePixelsCopiedOrGivenUpReachTheDeviceInTheirPlaceAsMade)
     // The next frame's pixels go into the other list, whose earlier buffers were freed once played.
     auto later = pattern(8, kLarge);
     want.push_back(bytes(later.get(), kLarge));
+    const auto laterAt = reinterpret_cast<uintptr_t>(later.get());
     large.width = 64;
     gpu.CreateTextureTaking(large, std::move(later));
     const std::vector<std::string> calls = {
@@ -387,6 +406,14 @@ TEST(ThreadedGpu, TexturePixelsCopiedOrGivenUpReachTheDeviceInTheirPlaceAsMade)
     const size_t withPixels[] = {0, 1, 2, 3, 4, 7};
     for (size_t k = 0; k < want.size(); ++k)
         EXPECT_EQ(seen[withPixels[k]].data, want[k]) << seen[withPixels[k]].call;
+    // Copied pixels are given up as the copy; given-up ones as the caller's own buffer; small ones stay in the bytes.
+    EXPECT_NE(seen[0].taken, 0u);
+    EXPECT_NE(seen[0].taken, reinterpret_cast<uintptr_t>(copied.get()));
+    EXPECT_EQ(seen[1].taken, givenAt);
+    EXPECT_EQ(seen[2].taken, 0u);
+    EXPECT_EQ(seen[3].taken, levelAt);
+    EXPECT_NE(seen[4].taken, 0u);
+    EXPECT_EQ(seen[7].taken, laterAt);
 }
 
 TEST(ThreadedGpu, TheCallerRecordsTheNextFrameWhileTheDeviceStillPlaysTheLast)

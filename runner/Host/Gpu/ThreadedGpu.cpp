@@ -143,6 +143,7 @@ void ThreadedGpu::KeepPixels(const Call& c, std::unique_ptr<uint32_t[]> pixels, 
     CallList& list = *m_recording;
     list.calls.push_back(c);
     list.calls.back().own = reinterpret_cast<const uint8_t*>(pixels.get());
+    list.calls.back().buffer = list.pixels.size();
     list.calls.back().bytes = bytes;
     list.pixels.push_back(std::move(pixels));
     list.pixelBytes += bytes;
@@ -541,7 +542,7 @@ void ThreadedGpu::Draw(GpuPrimitive primitive, GpuId layout, GpuId buffer, uint3
 
 // ---- The device's side ----
 
-void ThreadedGpu::Play(const CallList& list)
+void ThreadedGpu::Play(CallList& list)
 {
     GpuDevice& d = *m_device;
     for (const Call& c : list.calls)
@@ -588,11 +589,19 @@ void ThreadedGpu::Play(const CallList& list)
         case Op::BindUniformBuffer:
             d.BindUniformBuffer(int32_t(c.a), Own(c.id));
             break;
+        // Pixels in a buffer of their own are given up to the device, which frees them once used: a start-up's
+        // prefetch holds one texture's at a time, not a whole list's until the list was played.
         case Op::CreateTexture:
-            Map(c.id, d.CreateTexture(c.texture, c.a ? data : nullptr));
+            if (c.own)
+                Map(c.id, d.CreateTextureTaking(c.texture, std::move(list.pixels[c.buffer])));
+            else
+                Map(c.id, d.CreateTexture(c.texture, c.a ? data : nullptr));
             break;
         case Op::WriteTexture:
-            d.WriteTexture(Own(c.id), int32_t(c.a), c.rect, c.b ? data : nullptr);
+            if (c.own)
+                d.WriteTextureTaking(Own(c.id), int32_t(c.a), c.rect, std::move(list.pixels[c.buffer]));
+            else
+                d.WriteTexture(Own(c.id), int32_t(c.a), c.rect, c.b ? data : nullptr);
             break;
         case Op::GenerateMipmaps:
             d.GenerateMipmaps(Own(c.id));

@@ -124,7 +124,7 @@ class ThreadedGpu final : public GpuDevice
         Draw,
     };
     // One call kept: the id it names (ours), numbers whose meaning is the call's, and its data: in the list's bytes,
-    // or (a texture's pixels) in a buffer of their own that the list holds.
+    // or (a texture's pixels) in a buffer of their own that the list holds (its place among the list's buffers).
     struct Call
     {
         Op op;
@@ -140,13 +140,14 @@ class ThreadedGpu final : public GpuDevice
         GpuIdleWork idleWork = nullptr;
         size_t at = 0, bytes = 0;
         const uint8_t* own = nullptr;
+        size_t buffer = 0;
     };
     struct CallList
     {
         std::vector<Call> calls;
         std::vector<uint8_t> data;
-        // Pixels kept in buffers of their own (a texture's are never copied into the growing bytes), freed once the
-        // list was played, and their size.
+        // Pixels kept in buffers of their own (a texture's are never copied into the growing bytes), each given up
+        // to the device as its call is played, and their size.
         std::vector<std::unique_ptr<uint32_t[]>> pixels;
         size_t pixelBytes = 0;
     };
@@ -172,7 +173,7 @@ class ThreadedGpu final : public GpuDevice
     void PassOnLog();
 
     void ThreadMain();
-    void Play(const CallList& list);
+    void Play(CallList& list);
     GpuId Own(GpuId ours) const { return ours < m_own.size() ? m_own[ours] : 0; }
     void Map(GpuId ours, GpuId own);
     static void LogOnThread(std::string_view line);
