@@ -14,6 +14,7 @@
 #include "Value/Value_Array.h"
 
 #include <cstdint>
+#include <cstring>
 
 // The code of the script a call operand names (null when there is none).
 [[gnu::always_inline]] inline CCode* VM_ScriptOfOperand(const uint32_t* operand)
@@ -35,13 +36,15 @@
     e->size = buffer->m_blockSize;
 }
 
-// Writes into a call's frame record what the caller cannot find again from its code object (its place, arguments,
-// instances, code and locals); the arguments' shift and the prototype are the entry's own.
-[[gnu::always_inline]] inline void VM_RecordCaller(VMFrame* f, const VMExec* e)
+// Writes into a call's frame record what the caller cannot find again from its code object (its place, where it goes
+// on after the call, arguments, instances, code and locals); the arguments' shift and the prototype are the entry's
+// own.
+[[gnu::always_inline]] inline void VM_RecordCaller(VMFrame* f, const VMExec* e, VMNext back)
 {
     const uint8_t* const record = reinterpret_cast<const uint8_t*>(f);
     f->guard = VM_FRAME_GUARD;
-    f->returnPosition = e->position;
+    f->returnPosition = back.at;
+    f->returnIndex = back.index;
     f->argc = e->argc;
     f->callerRecord = int32_t(reinterpret_cast<const uint8_t*>(e->frame) - record);
     f->localsGiven = e->localsGiven;
@@ -60,19 +63,21 @@ uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
 // The commonest call, as the full entry makes it with less to decide and no call out (so without saving registers):
 // a callee without local variables whose tables are prepared, given all its arguments where they stand aligned, that
 // sets no prototype, with room on the stack, and neither the trace nor the profiler on. It cannot fail, halt or
-// throw. False, and nothing changed, for any other call.
-[[gnu::always_inline]] inline bool VM_EnterScriptQuickly(CCode* script, int n, uint8_t*& sp, VMExec* e)
+// throw. The caller goes on at `back` after it; the callee's first instruction is the script's start
+// (m_startOffsetOrIsScript), where the run is left to the one who called this. False, and nothing changed, for any
+// other call.
+[[gnu::always_inline]] inline bool VM_EnterScriptQuickly(CCode* script, int n, uint8_t*& sp, VMExec* e, VMNext back)
 {
     VMBuffer* const buffer = script->m_pVM;
     const int32_t flags = script->m_flags;
     if (!buffer || !buffer->m_handlers || buffer->m_generation != g_VMRegistryGeneration ||
-        n < script->m_argumentCount || (flags & int32_t(0x80000000u)) || !(flags & 4) || g_CommandLine.trace ||
-        g_ProfilerOn || (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) ||
+        n < script->m_argumentCount || (flags & int32_t(0x80000004u)) != 4 || g_CommandLine.trace || g_ProfilerOn ||
+        (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) ||
         sp - e->stack < int64_t(sizeof(VMFrame)) + 8 + VM_LOW_WATER) [[unlikely]]
         return false;
     VMFrame* f = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
     uint8_t* const record = reinterpret_cast<uint8_t*>(f);
-    VM_RecordCaller(f, e);
+    VM_RecordCaller(f, e, back);
     f->argsShift = 0;
     f->setsPrototype = 0;
     e->frame = f;
@@ -80,8 +85,6 @@ uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
     e->argc = n;
     // Into the callee's code (a recursive call keeps its words and tables).
     VM_RunIn(script, buffer, e);
-    e->position = script->m_startOffsetOrIsScript;
-    e->nextHandler = e->positions[e->position / 4];
     Array_SetCurrentOwner(e->self);
     e->locals = nullptr;
     e->localsGiven = 1;
@@ -93,18 +96,25 @@ uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
 // The commonest return, as the full one (VM_PopFrame) makes it with less to decide and no call out: into the caller's
 // code of a sound record, without a prototype to put back, a try record, locals to free, arguments that hold what must
 // be released, or the profiler. It cannot fail, halt or throw. The caller's stack position without the callee's
-// arguments, or null, and nothing changed, for any other return.
-[[gnu::always_inline]] inline uint8_t* VM_ReturnQuickly(VMExec* e)
+// arguments, with `back` where the caller goes on (the run state's position is left to the one who called this), or
+// null, and nothing changed, for any other return. The arguments' slots are left as they are: below the caller's stack
+// again, they hold nothing to release.
+[[gnu::always_inline]] inline uint8_t* VM_ReturnQuicklyTo(VMExec* e, VMNext& back)
 {
     VMFrame* const f = e->frame;
     VMBuffer* const buffer = f->buffer;
     const int32_t calleeArgc = e->argc;
     RValue* const calleeArgs = e->args;
     bool releases = false;
-    for (int i = 0; i < calleeArgc; ++i)
-        releases |= RValue::ContentsNeedRelease(calleeArgs[i].kind);
-    if (f->guard != VM_FRAME_GUARD || !buffer || f->setsPrototype || f->tryRecord || !e->localsGiven || releases ||
-        g_ProfilerOn) [[unlikely]]
+    if (calleeArgc == 1) [[likely]]
+        releases = RValue::ContentsNeedRelease(calleeArgs[0].kind);
+    else
+        for (int i = 0; i < calleeArgc; ++i)
+            releases |= RValue::ContentsNeedRelease(calleeArgs[i].kind);
+    uint64_t guardAndPrototype;
+    std::memcpy(&guardAndPrototype, f, 8);
+    if (guardAndPrototype != VM_FRAME_GUARD || !buffer || f->tryRecord || !e->localsGiven || releases || g_ProfilerOn)
+        [[unlikely]]
         return nullptr;
     --e->depth;
     CCode* const code = f->code;
@@ -116,16 +126,22 @@ uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
     e->frame = reinterpret_cast<VMFrame*>(record + f->callerRecord);
     e->locals = f->locals;
     e->localsGiven = f->localsGiven;
-    e->position = f->returnPosition;
-    e->nextHandler = e->positions[e->position / 4];
-    for (int i = 0; i < calleeArgc; ++i)
-    {
-        calleeArgs[i].v64 = 0;
-        calleeArgs[i].flags = 0;
-        calleeArgs[i].kind = KindWord(ValueKind::Undefined);
-    }
+    back = {f->returnPosition, f->returnIndex};
     e->args = reinterpret_cast<RValue*>(record + f->args);
     e->argc = f->argc;
     Array_SetCurrentOwner(e->self);
     return reinterpret_cast<uint8_t*>(calleeArgs) + 16 * calleeArgc + f->argsShift;
+}
+
+// The same with the run state's position and next handler set to the caller's.
+[[gnu::always_inline]] inline uint8_t* VM_ReturnQuickly(VMExec* e)
+{
+    VMNext back{};
+    uint8_t* const sp = VM_ReturnQuicklyTo(e, back);
+    if (sp)
+    {
+        e->position = back.at;
+        e->nextHandler = back.index;
+    }
+    return sp;
 }

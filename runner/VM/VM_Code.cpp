@@ -34,7 +34,7 @@ struct BlockEntry
     // every path that runs off the end agrees, the items it leaves).
     std::unordered_map<int32_t, std::vector<uint8_t>> items;
     bool aligned = true; // no 8- or 16-byte item ever stands 4 bytes off its natural place
-    std::unique_ptr<VMHandler[]> handlers;
+    std::unique_ptr<VMStep[]> handlers;
     std::unique_ptr<VMHandler[]> plain;
     std::unique_ptr<int32_t[]> positions;
 };
@@ -752,7 +752,7 @@ std::unique_ptr<BlockEntry> Decode(const uint32_t* code, int32_t size, const std
     int32_t count = 0;
     for (int32_t at = 0; at < size; at += int32_t(VM_InstructionSize(code[at / 4])))
         ++count;
-    entry->handlers = std::make_unique<VMHandler[]>(size_t(count) + 1);
+    entry->handlers = std::make_unique<VMStep[]>(size_t(count) + 1);
     entry->plain = std::make_unique<VMHandler[]>(size_t(count) + 1);
     entry->positions = std::make_unique<int32_t[]>(size_t(size / 4) + 1);
     for (int32_t i = 0; i < size / 4; ++i)
@@ -764,8 +764,8 @@ std::unique_ptr<BlockEntry> Decode(const uint32_t* code, int32_t size, const std
         entry->positions[size_t(at / 4)] = n;
         bool withValue = std::find(withValueSites.begin(), withValueSites.end(), at) != withValueSites.end();
         entry->plain[size_t(n)] = VM_SelectHandler(&code[at / 4], withValue);
-        const VMHandler fused = VM_SelectFusedHandler(code, at, size);
-        entry->handlers[size_t(n)] = fused ? fused : entry->plain[size_t(n)];
+        const VMStep fused = VM_SelectFusedHandler(code, at, size);
+        entry->handlers[size_t(n)] = fused ? fused : &VM_RunPlainStep;
     }
     entry->handlers[size_t(count)] = nullptr;
     entry->plain[size_t(count)] = nullptr;

@@ -174,15 +174,21 @@ inline constexpr int32_t VM_CALL_SCRIPT_FROM_STACK = 499999;
 
 // One handler per instruction of a prepared block (Part of the run loop).
 using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* exec);
+// The same as the run loop's step: the instruction's own position and handler number come in registers, and a step
+// goes on to the next one with them there, never through the run state. A step keeps the run state's position, next
+// handler and current instruction as it finds them until it hands the run back to the loop or calls out (see
+// VM_Ops.h); a plain handler's step writes them first.
+using VMStep = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* exec, int32_t at,
+                            int32_t index);
 
 // The decoded tables of one block of instruction words, shared by every buffer over it.
 struct VMBlockTables
 {
     const uint32_t* code = nullptr;
-    int32_t size = 0;              // bytes of the block the tables cover
-    VMHandler* handlers = nullptr; // one per instruction, plus an empty one at the end (fused forms included)
-    VMHandler* plain = nullptr;    // the same without fused forms (the debug loop, an instruction budget)
-    int32_t* positions = nullptr;  // one per word, plus one: instruction number, -1 inside an operand
+    int32_t size = 0;             // bytes of the block the tables cover
+    VMStep* handlers = nullptr;   // one per instruction, plus an empty one at the end (fused forms included)
+    VMHandler* plain = nullptr;   // the same without fused forms (the debug loop, an instruction budget)
+    int32_t* positions = nullptr; // one per word, plus one: instruction number, -1 inside an operand
 };
 
 // Counts the times the registry was emptied: a buffer prepared under an earlier count prepares again.
@@ -201,7 +207,7 @@ class VMBuffer
     int32_t m_locals = 0;    // the entry's locals word
     int32_t m_arguments = 0; // the entry's argument word, flag bits included
     uint32_t* m_code = nullptr;
-    VMHandler* m_handlers = nullptr;
+    VMStep* m_handlers = nullptr;
     VMHandler* m_plainHandlers = nullptr;
     int32_t* m_positions = nullptr;
     int32_t m_blockSize = 0;   // bytes the decoded tables cover (the whole block); 0 until prepared

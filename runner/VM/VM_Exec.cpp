@@ -79,8 +79,23 @@ void GiveBlock(uint8_t* block, int32_t size)
 static_assert(std::is_trivially_copyable_v<VMExec> && std::is_trivially_copyable_v<VMFrame>);
 const VMExec kFreshExec{};
 // The frame record at the bottom of a run, but its argument count.
-const VMFrame kBottomFrame{VM_FRAME_GUARD, 0,       0,       -1,      0,       0,       0,       0,
-                           nullptr,        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+const VMFrame kBottomFrame{.guard = VM_FRAME_GUARD,
+                           .setsPrototype = 0,
+                           .returnPosition = 0,
+                           .returnIndex = 0,
+                           .argc = 0,
+                           .callerRecord = -1,
+                           .localsGiven = 0,
+                           .args = 0,
+                           .argsShift = 0,
+                           .padding = 0,
+                           .self = nullptr,
+                           .other = nullptr,
+                           .code = nullptr,
+                           .buffer = nullptr,
+                           .tryRecord = nullptr,
+                           .locals = nullptr,
+                           .prototype = nullptr};
 
 // Where an unwinding exception resumes.
 struct Unwind
@@ -232,28 +247,29 @@ bool ThrewFromCallee(const VMExec* e)
     return (m >= 0 && m < FUNCTION_ID_SCRIPT_BASE) || m > FUNCTION_ID_EXTENSION_BASE;
 }
 
-// The instructions of one run until it ends, a call runs off its end, or an unwinding leaves it. Under an instruction
-// budget every instruction counts, so the plain handlers run.
-// The position and the handler number stay in registers: the next instruction's are known before its handler runs,
-// so the next word is read while the handler works. The state keeps them for the handlers, and where a handler moved
-// them (a jump, a call, a return, the end) the loop takes them back from it.
+// The instructions of one run until it ends, a call runs off its end, or an unwinding leaves it: by the steps (fused
+// forms included), or under an instruction budget by the plain handlers, since every instruction counts. Each step
+// is given its position and handler number and goes on to the next itself where it can (see VM_RunNext); where it
+// hands the run back, the state says where it goes on.
 template <bool PLAIN> uint8_t* FastLoop(VMExec* e, uint8_t* sp)
 {
-    int32_t at = e->position;
-    int32_t index = e->nextHandler;
-    while (at < e->size)
+    while (e->position < e->size)
     {
         if (sp < e->stack + kLowWater) sp = VM_GrowStack(sp, e);
-        e->current = at;
+        const int32_t at = e->position;
+        const int32_t index = e->nextHandler;
         const uint32_t* const at32 = e->words + (at >> 2); // positions are never negative
-        const uint32_t word = *at32;
-        const int32_t next = at + int32_t(VM_InstructionSize(word));
-        e->position = next;
-        e->nextHandler = index + 1;
-        VMHandler handler = (PLAIN ? VM_PlainHandlers(e) : e->handlers)[index];
-        // Under an instruction budget (set while the run went on) every instruction comes back here to be counted.
-        if constexpr (!PLAIN) e->chain = g_VMBudget >= 0 ? 0 : VM_CHAIN_LIMIT;
-        sp = handler(word, sp, at32 + 1, e);
+        if constexpr (PLAIN)
+        {
+            VM_EnterPlain(e, *at32, at, index);
+            sp = VM_PlainHandlers(e)[index](*at32, sp, at32 + 1, e);
+        }
+        else
+        {
+            // Under an instruction budget (set while the run went on) every instruction comes back here to be counted.
+            e->chain = g_VMBudget >= 0 ? 0 : VM_CHAIN_LIMIT;
+            sp = e->handlers[index](*at32, sp, at32 + 1, e, at, index);
+        }
         if (g_ExceptionUnwinding || e->halt || g_VMBudget >= 0) [[unlikely]]
         {
             if (g_ExceptionUnwinding)
@@ -264,14 +280,6 @@ template <bool PLAIN> uint8_t* FastLoop(VMExec* e, uint8_t* sp)
             if (e->halt) return sp;
             if (g_VMBudget >= 0) CountBudget(e);
         }
-        else if (e->position == next && e->nextHandler == index + 1) [[likely]]
-        {
-            at = next;
-            ++index;
-            continue;
-        }
-        at = e->position;
-        index = e->nextHandler;
     }
     return sp;
 }
@@ -539,6 +547,11 @@ uint8_t* VM_GrowStackNow(uint8_t* sp, VMExec* e)
     return sp;
 }
 
+uint8_t* VM_RunPlainStep(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+{
+    return VM_RunPlainAt(word, sp, operand, e, at, index);
+}
+
 uint8_t* VM_GrowStack(uint8_t* sp, VMExec* e)
 {
     return sp >= e->stack + kLowWater ? sp : VM_GrowStackNow(sp, e);
@@ -596,7 +609,7 @@ namespace
     }
     // The frame record keeps what the caller cannot find again from its code object.
     VMFrame* f = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
-    VM_RecordCaller(f, e);
+    VM_RecordCaller(f, e, {e->position, e->nextHandler});
     f->argsShift = shift;
     const int32_t flags = script->m_flags;
     const bool setsPrototype = (flags & int32_t(0x80000000u)) && e->self;
@@ -653,8 +666,11 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
 {
     CCode* const code = VM_ScriptOfOperand(operand);
     const int n = VM_Field(word);
-    if (code && VM_EnterScriptQuickly(code, n, sp, e)) [[likely]]
+    if (code && VM_EnterScriptQuickly(code, n, sp, e, {e->position, e->nextHandler})) [[likely]]
+    {
+        VM_Jump(e, code->m_startOffsetOrIsScript);
         return sp;
+    }
     return VM_EnterScriptAnyway(code, n, sp, e);
 }
 

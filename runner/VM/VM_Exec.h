@@ -4,6 +4,7 @@
 
 #include "VM/VM_Code.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,7 +42,9 @@ inline constexpr uint32_t VM_FRAME_GUARD = 0xAABBCCDDu;
 struct VMFrame
 {
     uint32_t guard;
+    int32_t setsPrototype; // the callee set self's prototype (kept below), which its return puts back
     int32_t returnPosition;
+    int32_t returnIndex; // the handler number of the instruction at returnPosition
     int32_t argc;
     int32_t callerRecord; // bytes up from this record to the caller's; -1 at the bottom of a run
     int32_t localsGiven;
@@ -49,7 +52,7 @@ struct VMFrame
     // How far the callee's arguments were moved down to their alignment (0 or 4 bytes): where they ended before the
     // call is where the caller's stack goes on.
     int32_t argsShift;
-    int32_t setsPrototype; // the callee set self's prototype (kept below), which its return puts back
+    int32_t padding; // to a multiple of 16 bytes
     QoObjectBase* self;
     QoObjectBase* other;
     CCode* code;
@@ -58,9 +61,10 @@ struct VMFrame
     QoObjectBase* locals;
     // Self's prototype before the call, kept only when the callee sets one (a constructor's static struct).
     QoObjectBase* prototype;
-    uint64_t padding; // to a multiple of 16 bytes
 };
 static_assert(sizeof(VMFrame) % 16 == 0, "frame records keep the stack's value slots aligned");
+// The guard and the prototype's switch are read as one word (a sound record of a call that set no prototype).
+static_assert(offsetof(VMFrame, setsPrototype) == 4);
 
 // The with record on the stack (the iterator of the with statement).
 inline constexpr uint32_t VM_WITH_RECORD_SIZE = 32;
@@ -79,7 +83,7 @@ struct alignas(64) VMExec
     int32_t chain = 0;
     int32_t argc = 0;
     const uint32_t* words = nullptr;
-    VMHandler* handlers = nullptr;
+    VMStep* handlers = nullptr;
     int32_t* positions = nullptr;
     RValue* args = nullptr; // the running call's arguments (contiguous)
     QoObjectBase* self = nullptr;
@@ -130,6 +134,9 @@ void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* r
 // Runs a method whose function is a script of a byte-code game (the method runner of the struct runtime).
 int VM_RunMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, CScriptRef* method, int argc, RValue* args);
 
+// The step of an instruction without a fused form: the run state learns the instruction's position, where it goes on
+// and its next handler number, and its plain handler runs.
+uint8_t* VM_RunPlainStep(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* exec, int32_t at, int32_t index);
 // Stack growth when sp comes within 1,024 bytes of the block start; returns the moved sp.
 uint8_t* VM_GrowStack(uint8_t* sp, VMExec* exec);
 // Enters a byte-code script from a call instruction; returns the new stack position.

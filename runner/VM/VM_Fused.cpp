@@ -92,7 +92,7 @@ template <Source SOURCE> [[gnu::always_inline]] inline RValue* NumberSource(cons
     else if constexpr (SOURCE == Source::Argument)
     {
         const int32_t n = int32_t(*operand & VARREF_ID_MASK) - InstanceBuiltinCount - 2;
-        if (n >= 0 && n < e->argc) v = &e->args[n];
+        if (uint32_t(n) < uint32_t(e->argc)) v = &e->args[n];
     }
     else if (e->locals)
         v = VM_FindLocal(e->locals, operand);
@@ -100,9 +100,9 @@ template <Source SOURCE> [[gnu::always_inline]] inline RValue* NumberSource(cons
 }
 
 // The plain handler of the instruction now running (the first of a run whose guard failed).
-uint8_t* RunPlain(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+uint8_t* RunPlain(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
 {
-    return VM_PlainHandlers(e)[e->nextHandler - 1](word, sp, operand, e);
+    return VM_RunPlainAt(word, sp, operand, e, at, index);
 }
 
 // push.e k, or pushi k: the int32 k from the instruction's field.
@@ -165,11 +165,10 @@ int32_t ValueComparison(uint32_t word)
     out->kind = KindWord(ValueKind::Real);
 }
 
-// Goes on after the first instruction of a fused run and `extra` more of `bytes` bytes in all.
-[[gnu::always_inline]] inline void Skip(VMExec* e, int32_t extra, int32_t bytes)
+// Where a fused run of the instruction at `at` (handler `index`) and `extra` more, `bytes` bytes in all, goes on.
+[[gnu::always_inline]] inline VMNext After(int32_t at, int32_t index, int32_t extra, int32_t bytes)
 {
-    e->position = e->current + bytes;
-    e->nextHandler += extra;
+    return {at + bytes, index + 1 + extra};
 }
 
 template <uint8_t OP> double Arithmetic(double left, double right)
@@ -244,86 +243,95 @@ template <uint8_t OP> [[gnu::always_inline]] inline double WithConstant(double l
         return Arithmetic<OP>(left, double(k));
 }
 
-// The branch that ends a fused run, `at` bytes into it: taken when the comparison gave `jumpIf`. True when its count
-// asks for the window's messages (see VM_GoOnAfterBranch).
-[[gnu::always_inline]] inline bool Branch(VMExec* e, int32_t at, uint32_t branchWord, bool result, bool jumpIf,
-                                          int32_t extra)
+// Where the branch that ends a fused run of the instruction at `start` (handler `index`) goes on, `offset` bytes into
+// the run and `extra` instructions after its first: taken when the comparison gave `jumpIf`.
+[[gnu::always_inline]] inline VMNext Branch(const VMExec* e, int32_t start, int32_t index, int32_t offset,
+                                            uint32_t branchWord, bool result, bool jumpIf, int32_t extra)
 {
-    const int32_t start = e->current;
-    e->current = start + at;
+    if (result == jumpIf) return VM_NextAt(e, start + offset + VM_BranchBytes(branchWord));
+    return {start + offset + 4, index + 1 + extra};
+}
+
+// The branch counted, and the run gone on where it leads (see VM_GoOnAfterBranch).
+[[gnu::always_inline]] inline uint8_t* GoOnAfterBranch(uint8_t* sp, VMExec* e, int32_t start, int32_t index,
+                                                       int32_t offset, uint32_t branchWord, bool result, bool jumpIf,
+                                                       int32_t extra)
+{
     const bool letMessagesThrough = VM_CountBranchLater();
-    if (result == jumpIf)
-        VM_Jump(e, start + at + VM_BranchBytes(branchWord));
-    else
-    {
-        e->position = start + at + 4;
-        e->nextHandler += extra;
-    }
-    return letMessagesThrough;
+    return VM_GoOnAfterBranch(sp, e, letMessagesThrough,
+                              Branch(e, start, index, offset, branchWord, result, jumpIf, extra), start + offset);
 }
 
 // push.e k; conv.i.v
-uint8_t* PushNumber(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
+uint8_t* PushNumber(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e, int32_t at, int32_t index)
 {
     sp -= 16;
     VM_PutReal(sp, double(VM_Field(word)));
-    Skip(e, 1, 8);
-    return VM_RunNext(sp, e);
+    return VM_RunNext(sp, e, After(at, index, 1, 8));
 }
 
 // push.e k; conv.i.v; <arithmetic>.v.v with a number on top.
-template <uint8_t OP> uint8_t* NumberWithConstant(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
+template <uint8_t OP>
+uint8_t* NumberWithConstant(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e, int32_t at, int32_t index)
 {
     if (!VM_ItemIsReal(sp))
     {
         VM_PushI32(sp, VM_Field(word));
-        return sp;
+        return VM_GoOnAt({at + int32_t(VM_InstructionSize(word)), index + 1}, sp, e);
     }
     VM_PutReal(sp, WithConstant<OP>(VM_ItemReal(sp), VM_Field(word)));
-    Skip(e, 2, 12);
-    return VM_RunNext(sp, e);
+    return VM_RunNextKept(sp, e, After(at, index, 2, 12));
 }
 
 // push.e k; conv.i.v; set.v.v <kind>; bt/bf with a number on top.
 template <int32_t KIND, bool JUMP_IF>
-uint8_t* CompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+uint8_t* CompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
+                               int32_t index)
 {
     if (!VM_ItemIsReal(sp))
     {
         VM_PushI32(sp, VM_Field(word));
-        return sp;
+        return VM_GoOnAt({at + int32_t(VM_InstructionSize(word)), index + 1}, sp, e);
     }
     const bool result = VM_CompareWithConstant(KIND, VM_ItemReal(sp), VM_Field(word));
     sp += 16;
-    return VM_GoOnAfterBranch(sp, e, Branch(e, 12, operand[2], result, JUMP_IF, 3));
+    return GoOnAfterBranch(sp, e, at, index, 12, operand[2], result, JUMP_IF, 3);
 }
 
 // set.v.v <kind>; bt/bf with two numbers on top.
 template <int32_t KIND, bool JUMP_IF>
-uint8_t* CompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+uint8_t* CompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
 {
-    if (!VM_ItemIsReal(sp) || !VM_ItemIsReal(sp + 16)) return VM_SelectValueHandler(word)(word, sp, operand, e);
+    if (!VM_ItemIsReal(sp) || !VM_ItemIsReal(sp + 16))
+    {
+        VM_EnterPlain(e, word, at, index);
+        return VM_SelectValueHandler(word)(word, sp, operand, e);
+    }
     const bool result = VM_CompareNumbers(KIND, VM_ItemReal(sp + 16), VM_ItemReal(sp));
     sp += 32;
     // The comparison has no operand: the branch word is the one after it.
-    return VM_GoOnAfterBranch(sp, e, Branch(e, 4, operand[0], result, JUMP_IF, 1));
+    return GoOnAfterBranch(sp, e, at, index, 4, operand[0], result, JUMP_IF, 1);
 }
 
-// The call of the call instruction now running (its word and operand): the common call made here, and the callee's
-// first instruction at once (a call that failed has halted the run or left its position past the end, where the run
-// loop takes over).
+// The call of the call instruction at `at` (its word, operand and handler number): the common call made here, and the
+// callee's first instruction at once (a call that failed has halted the run or left its position past the end, where
+// the run loop takes over).
 // Out of line, so that the steps whose last act it is save no registers for it.
-[[gnu::noinline]] uint8_t* CallAnywayThenNext(CCode* code, int n, uint8_t* sp, VMExec* e)
+[[gnu::noinline]] uint8_t* CallAnywayThenNext(CCode* code, int n, uint8_t* sp, VMExec* e, int32_t at, int32_t index)
 {
+    e->current = at;
+    e->position = at + 8;
+    e->nextHandler = index + 1;
     return VM_RunNextNow(VM_EnterScriptAnyway(code, n, sp, e), e);
 }
 
-[[gnu::always_inline]] inline uint8_t* CallThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+[[gnu::always_inline]] inline uint8_t* CallThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e,
+                                                    int32_t at, int32_t index)
 {
     CCode* const code = VM_ScriptOfOperand(operand);
-    if (code && VM_EnterScriptQuickly(code, VM_Field(word), sp, e)) [[likely]]
-        return VM_RunNext(sp, e);
-    return CallAnywayThenNext(code, VM_Field(word), sp, e);
+    if (code && VM_EnterScriptQuickly(code, VM_Field(word), sp, e, {at + 8, index + 1})) [[likely]]
+        return VM_RunNextKept(sp, e, VM_NextAt(e, code->m_startOffsetOrIsScript));
+    return CallAnywayThenNext(code, VM_Field(word), sp, e, at, index);
 }
 
 // The variable's number with the run's constant pushed (push.v argument or local; push.e k; conv.i.v;
@@ -340,78 +348,74 @@ template <Source SOURCE, uint8_t OP>
 
 // push.v argument or local; push.e k; conv.i.v; <arithmetic>.v.v with a number in the variable.
 template <Source SOURCE, uint8_t OP>
-uint8_t* VariableWithConstant(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+uint8_t* VariableWithConstant(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
 {
-    if (!PushVariableWithConstant<SOURCE, OP>(operand, e, sp)) return RunPlain(word, sp, operand, e);
-    Skip(e, 3, 20);
-    return VM_RunNext(sp, e);
+    if (!PushVariableWithConstant<SOURCE, OP>(operand, e, sp)) return RunPlain(word, sp, operand, e, at, index);
+    return VM_RunNext(sp, e, After(at, index, 3, 20));
 }
 
 // The same followed by call.i of a script (its one argument, as in f(n - 1)): the call made at once, as the run loop
 // would make it next, and the callee's first instruction after it.
 template <Source SOURCE, uint8_t OP>
-uint8_t* VariableWithConstantCall(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+uint8_t* VariableWithConstantCall(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
+                                  int32_t index)
 {
-    if (!PushVariableWithConstant<SOURCE, OP>(operand, e, sp)) return RunPlain(word, sp, operand, e);
+    if (!PushVariableWithConstant<SOURCE, OP>(operand, e, sp)) return RunPlain(word, sp, operand, e, at, index);
     // The call is the fifth instruction, 20 bytes in.
-    const int32_t at = e->current + 20;
-    e->current = at;
-    e->position = at + 8;
-    e->nextHandler += 4;
-    return CallThenNext(operand[4], sp, operand + 5, e);
+    return CallThenNext(operand[4], sp, operand + 5, e, at + 20, index + 4);
 }
 
 // push.v local or self; push.e k; conv.i.v; <arithmetic>.v.v; pop.v.v the same variable, with a number in it: the
 // variable changed in place.
 template <Source SOURCE, uint8_t OP>
-uint8_t* UpdateVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+uint8_t* UpdateVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
 {
     RValue* v = NumberSource<SOURCE>(operand, e);
-    if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(word, sp, operand, e);
+    if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(word, sp, operand, e, at, index);
     PutNumber(reinterpret_cast<uint8_t*>(v), WithConstant<OP>(v->val, VM_Field(operand[1])));
-    Skip(e, 4, 28);
-    return VM_RunNext(sp, e);
+    return VM_RunNextKept(sp, e, After(at, index, 4, 28));
 }
 
 // The same followed by an unconditional branch (the step at the end of a loop's body).
 template <Source SOURCE, uint8_t OP>
-uint8_t* UpdateVariableBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+uint8_t* UpdateVariableBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
 {
     RValue* v = NumberSource<SOURCE>(operand, e);
-    if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(word, sp, operand, e);
+    if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(word, sp, operand, e, at, index);
     PutNumber(reinterpret_cast<uint8_t*>(v), WithConstant<OP>(v->val, VM_Field(operand[1])));
-    const int32_t at = e->current + 28;
-    e->current = at;
+    const int32_t branchAt = at + 28;
     const bool letMessagesThrough = VM_CountBranchLater();
-    VM_Jump(e, at + VM_BranchBytes(operand[6]));
-    return VM_GoOnAfterBranch(sp, e, letMessagesThrough);
+    return VM_GoOnAfterBranch(sp, e, letMessagesThrough, VM_NextAt(e, branchAt + VM_BranchBytes(operand[6])), branchAt);
 }
 
 // push.v self.a; push.v self.b; <arithmetic>.v.v; pop.v.v self.a with numbers in both: self.a changed in place.
-template <uint8_t OP> uint8_t* UpdateSelfBySelf(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+template <uint8_t OP>
+uint8_t* UpdateSelfBySelf(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
 {
     RValue* a = SelfNumber(operand, e);
     const RValue* b = a ? SelfNumber(operand + 2, e) : nullptr;
     // A zero right side of mod is the general handler's fatal error.
-    if (!b || !SelfWritable() || (OP == OP_MOD && std::fabs(b->val) < 1e-10)) return RunPlain(word, sp, operand, e);
+    if (!b || !SelfWritable() || (OP == OP_MOD && std::fabs(b->val) < 1e-10))
+        return RunPlain(word, sp, operand, e, at, index);
     PutNumber(reinterpret_cast<uint8_t*>(a), Arithmetic<OP>(a->val, b->val));
-    Skip(e, 3, 28);
-    return VM_RunNext(sp, e);
+    return VM_RunNextKept(sp, e, After(at, index, 3, 28));
 }
 
 // push.v argument or local; push.e k; conv.i.v; set.v.v <kind>; bt/bf with a number in the variable.
 template <Source SOURCE, int32_t KIND, bool JUMP_IF>
-uint8_t* VariableCompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+uint8_t* VariableCompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
+                                       int32_t index)
 {
     const RValue* v = NumberSource<SOURCE>(operand, e);
-    if (!v) return RunPlain(word, sp, operand, e);
+    if (!v) return RunPlain(word, sp, operand, e, at, index);
     const bool result = VM_CompareWithConstant(KIND, v->val, VM_Field(operand[1]));
-    return VM_GoOnAfterBranch(sp, e, Branch(e, 20, operand[4], result, JUMP_IF, 4));
+    return GoOnAfterBranch(sp, e, at, index, 20, operand[4], result, JUMP_IF, 4);
 }
 
 // push.v argument or local holding a number (or a bool or integer, which the plain handler copies as they are), and
 // the next instruction at once.
-template <Source SOURCE> uint8_t* PushVariableThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+template <Source SOURCE>
+uint8_t* PushVariableThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
 {
     const RValue* v = nullptr;
     if constexpr (SOURCE == Source::Argument)
@@ -421,117 +425,124 @@ template <Source SOURCE> uint8_t* PushVariableThenNext(uint32_t word, uint8_t* s
     }
     else if (e->locals)
         v = VM_FindLocal(e->locals, operand);
-    if (!v || !VM_IsPlainNumber(v)) return RunPlain(word, sp, operand, e);
+    if (!v || !VM_IsPlainNumber(v)) return RunPlain(word, sp, operand, e, at, index);
     sp -= 16;
     std::memcpy(sp, v, 16);
-    return VM_RunNext(sp, e);
+    return VM_RunNext(sp, e, {at + int32_t(VM_InstructionSize(word)), index + 1});
 }
 
 // push.v argument or local; push.v argument or local; set.v.v <kind>; bt/bf with numbers in both variables.
 template <Source LEFT, Source RIGHT, int32_t KIND, bool JUMP_IF>
-uint8_t* VariablesCompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+uint8_t* VariablesCompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
+                                int32_t index)
 {
     const RValue* left = NumberSource<LEFT>(operand, e);
     const RValue* right = left ? NumberSource<RIGHT>(operand + 2, e) : nullptr;
-    if (!right) return RunPlain(word, sp, operand, e);
+    if (!right) return RunPlain(word, sp, operand, e, at, index);
     const bool result = VM_CompareNumbers(KIND, left->val, right->val);
-    return VM_GoOnAfterBranch(sp, e, Branch(e, 20, operand[4], result, JUMP_IF, 3));
+    return GoOnAfterBranch(sp, e, at, index, 20, operand[4], result, JUMP_IF, 3);
 }
 
 // <arithmetic>.v.v; pop.v.v local with two numbers on top and a local there that holds no reference: the result
 // written over it.
-template <uint8_t OP> uint8_t* ArithmeticStoreLocal(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+template <uint8_t OP>
+uint8_t* ArithmeticStoreLocal(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
 {
     // A zero right side of mod is the general handler's fatal error.
     if (!VM_ItemIsReal(sp) || !VM_ItemIsReal(sp + 16) || !e->locals ||
         (OP == OP_MOD && std::fabs(VM_ItemReal(sp)) < 1e-10))
-        return RunPlain(word, sp, operand, e);
+        return RunPlain(word, sp, operand, e, at, index);
     // The pop's operand is the word after the arithmetic (which has none).
     RValue* slot = VM_FindLocal(e->locals, operand + 1);
-    if (!slot || slot->HoldsReference()) return RunPlain(word, sp, operand, e);
+    if (!slot || slot->HoldsReference()) return RunPlain(word, sp, operand, e, at, index);
     PutNumber(reinterpret_cast<uint8_t*>(slot), Arithmetic<OP>(VM_ItemReal(sp + 16), VM_ItemReal(sp)));
-    Skip(e, 1, 12);
-    return VM_RunNext(sp + 32, e);
+    return VM_RunNextKept(sp + 32, e, After(at, index, 1, 12));
 }
 
-// The full return of a call with its result, and the caller's next instruction at once (out of line, as above).
-[[gnu::noinline]] uint8_t* ReturnAnywayThenNext(VMExec* e, uint8_t* sp, const RValue& value)
+// The full return of the ret.v at `at` with its result, and the caller's next instruction at once (out of line, as
+// above).
+[[gnu::noinline]] uint8_t* ReturnAnywayThenNext(VMExec* e, int32_t at, uint8_t* sp, const RValue& value)
 {
+    e->current = at;
     sp = VM_PopFrame(sp, e) - 16;
     std::memcpy(sp, &value, 16);
     return VM_RunNextNow(sp, e);
 }
 
-// The ret.v that ends a fused run, `at` bytes into it, with the call's stack empty at sp: the value is the result.
+// The ret.v at `at` that ends a fused run, with the call's stack empty at sp: the value is the result.
 [[gnu::always_inline]] inline uint8_t* ReturnValue(VMExec* e, int32_t at, uint8_t* sp, const RValue& value)
 {
-    e->current += at;
     if (e->depth == 0)
     {
+        e->current = at;
         e->position = e->size;
         sp -= 16;
         std::memcpy(sp, &value, 16);
         return sp;
     }
     // The caller goes on at once, as the run loop would go on with it.
-    if (uint8_t* back = VM_ReturnQuickly(e)) [[likely]]
+    VMNext next;
+    if (uint8_t* back = VM_ReturnQuicklyTo(e, next)) [[likely]]
     {
         back -= 16;
         std::memcpy(back, &value, 16);
-        return VM_RunNext(back, e);
+        return VM_RunNextKept(back, e, next);
     }
-    return ReturnAnywayThenNext(e, sp, value);
+    return ReturnAnywayThenNext(e, at, sp, value);
 }
 
 // push.v argument or local; ret.v with a number in the variable and nothing else of the call's on the stack: the
 // number is the call's result.
-template <Source SOURCE> uint8_t* ReturnVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+template <Source SOURCE>
+uint8_t* ReturnVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
 {
     const RValue* v = NumberSource<SOURCE>(operand, e);
-    if (!v || sp != reinterpret_cast<uint8_t*>(e->frame)) return RunPlain(word, sp, operand, e);
+    if (!v || sp != reinterpret_cast<uint8_t*>(e->frame)) return RunPlain(word, sp, operand, e, at, index);
     RValue value;
     std::memcpy(static_cast<void*>(&value), v, 16);
-    return ReturnValue(e, 8, sp, value);
+    return ReturnValue(e, at + 8, sp, value);
 }
 
 // <arithmetic>.v.v; ret.v with two numbers on top and nothing else of the call's under them: their result is the
 // call's.
-template <uint8_t OP> uint8_t* ArithmeticReturn(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+template <uint8_t OP>
+uint8_t* ArithmeticReturn(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
 {
     // A zero right side of mod is the general handler's fatal error.
     if (!VM_ItemIsReal(sp) || !VM_ItemIsReal(sp + 16) || sp + 32 != reinterpret_cast<uint8_t*>(e->frame) ||
         (OP == OP_MOD && std::fabs(VM_ItemReal(sp)) < 1e-10))
-        return RunPlain(word, sp, operand, e);
+        return RunPlain(word, sp, operand, e, at, index);
     RValue value;
     PutNumber(reinterpret_cast<uint8_t*>(&value), Arithmetic<OP>(VM_ItemReal(sp + 16), VM_ItemReal(sp)));
-    return ReturnValue(e, 4, sp + 32, value);
+    return ReturnValue(e, at + 4, sp + 32, value);
 }
 
 // The same followed, where the branch is not taken, by push.v of the same kind of variable; ret.v (an early return, as
 // in "if (n < 2) return n"): that return made at once where the variable holds a number and the call has nothing else
 // on the stack, as its fused form would make it next.
 template <Source SOURCE, int32_t KIND, bool JUMP_IF>
-uint8_t* VariableCompareConstantBranchReturn(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+uint8_t* VariableCompareConstantBranchReturn(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
+                                             int32_t index)
 {
     const RValue* v = NumberSource<SOURCE>(operand, e);
-    if (!v) return RunPlain(word, sp, operand, e);
+    if (!v) return RunPlain(word, sp, operand, e, at, index);
     const bool result = VM_CompareWithConstant(KIND, v->val, VM_Field(operand[1]));
-    const bool letMessagesThrough = Branch(e, 20, operand[4], result, JUMP_IF, 4);
+    const bool letMessagesThrough = VM_CountBranchLater();
+    const VMNext next = Branch(e, at, index, 20, operand[4], result, JUMP_IF, 4);
     if (result == JUMP_IF || letMessagesThrough) [[unlikely]]
-        return VM_GoOnAfterBranch(sp, e, letMessagesThrough);
+        return VM_GoOnAfterBranch(sp, e, letMessagesThrough, next, at + 20);
     // The push is the sixth instruction, 24 bytes in, and its operand the word after it.
     const RValue* returned = NumberSource<SOURCE>(operand + 6, e);
-    if (!returned || sp != reinterpret_cast<uint8_t*>(e->frame)) return VM_RunNext(sp, e);
-    e->current += 4;
+    if (!returned || sp != reinterpret_cast<uint8_t*>(e->frame)) return VM_RunNextKept(sp, e, next);
     RValue value;
     std::memcpy(static_cast<void*>(&value), returned, 16);
-    return ReturnValue(e, 8, sp, value);
+    return ReturnValue(e, at + 32, sp, value);
 }
 
 // call.i naming a script: the call made, and the callee's first instruction at once.
-uint8_t* CallScriptThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+uint8_t* CallScriptThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
 {
-    return CallThenNext(word, sp, operand, e);
+    return CallThenNext(word, sp, operand, e, at, index);
 }
 
 // ---- Counting loops ----
@@ -576,7 +587,7 @@ struct CountingLoop
     bool counted = false;
     uint8_t counter = 0;
     double step = 0;
-    VMHandler otherwise; // the header's handler when the loop cannot run here (null: the plain one)
+    VMStep otherwise; // the header's handler when the loop cannot run here (null: the plain one)
 };
 
 constexpr int32_t kLoopRegisters = 24;
@@ -831,16 +842,18 @@ constexpr int32_t kKnownLoopSteps = 3;
 // Aligned to a cache line: the rounds' loop is a few dozen instructions whose speed moved by a sixth with where the
 // linker happened to place them.
 template <int32_t KIND, int32_t STEPS>
-[[gnu::aligned(64)]] uint8_t* RunCountingLoop(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+[[gnu::aligned(64)]] uint8_t* RunCountingLoop(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e,
+                                              int32_t at, int32_t index)
 {
     auto found = Loops().find(operand - 1);
-    if (found == Loops().end()) return RunPlain(word, sp, operand, e);
+    if (found == Loops().end()) return RunPlain(word, sp, operand, e, at, index);
     CountingLoop& loop = found->second;
     RValue* slots[kLoopRegisters];
     double r[kLoopRegisters];
     if (!BindLoop(loop, e, slots, r))
-        return loop.otherwise ? loop.otherwise(word, sp, operand, e) : RunPlain(word, sp, operand, e);
-    const int32_t header = e->current;
+        return loop.otherwise ? loop.otherwise(word, sp, operand, e, at, index)
+                              : RunPlain(word, sp, operand, e, at, index);
+    const int32_t header = at;
     const LoopOp* const first = loop.ops.data();
     const LoopOp* const last = first + loop.ops.size();
     // The known steps, one by one (a loop over them stays a loop).
@@ -894,7 +907,7 @@ template <int32_t KIND, int32_t STEPS>
     }
 }
 
-template <int32_t KIND> VMHandler CountingLoopOf(size_t steps)
+template <int32_t KIND> VMStep CountingLoopOf(size_t steps)
 {
     static_assert(kKnownLoopSteps == 3);
     switch (steps)
@@ -912,7 +925,7 @@ template <int32_t KIND> VMHandler CountingLoopOf(size_t steps)
     }
 }
 
-VMHandler CountingLoopOf(int32_t kind, size_t steps)
+VMStep CountingLoopOf(int32_t kind, size_t steps)
 {
     switch (kind)
     {
@@ -931,28 +944,28 @@ VMHandler CountingLoopOf(int32_t kind, size_t steps)
     }
 }
 
-template <int32_t KIND> VMHandler CompareConstantBranchOf(bool jumpIfTrue)
+template <int32_t KIND> VMStep CompareConstantBranchOf(bool jumpIfTrue)
 {
     return jumpIfTrue ? &CompareConstantBranch<KIND, true> : &CompareConstantBranch<KIND, false>;
 }
-template <int32_t KIND> VMHandler CompareBranchOf(bool jumpIfTrue)
+template <int32_t KIND> VMStep CompareBranchOf(bool jumpIfTrue)
 {
     return jumpIfTrue ? &CompareBranch<KIND, true> : &CompareBranch<KIND, false>;
 }
 
-template <Source SOURCE, int32_t KIND> VMHandler VariableCompareOf(bool jumpIfTrue)
+template <Source SOURCE, int32_t KIND> VMStep VariableCompareOf(bool jumpIfTrue)
 {
     return jumpIfTrue ? &VariableCompareConstantBranch<SOURCE, KIND, true>
                       : &VariableCompareConstantBranch<SOURCE, KIND, false>;
 }
 
-template <Source LEFT, Source RIGHT, int32_t KIND> VMHandler VariablesCompareOf(bool jumpIfTrue)
+template <Source LEFT, Source RIGHT, int32_t KIND> VMStep VariablesCompareOf(bool jumpIfTrue)
 {
     return jumpIfTrue ? &VariablesCompareBranch<LEFT, RIGHT, KIND, true>
                       : &VariablesCompareBranch<LEFT, RIGHT, KIND, false>;
 }
 
-template <Source LEFT, Source RIGHT> VMHandler PickVariablesCompare(int32_t kind, bool jumpIfTrue)
+template <Source LEFT, Source RIGHT> VMStep PickVariablesCompare(int32_t kind, bool jumpIfTrue)
 {
     switch (kind)
     {
@@ -971,13 +984,13 @@ template <Source LEFT, Source RIGHT> VMHandler PickVariablesCompare(int32_t kind
     }
 }
 
-template <Source SOURCE, int32_t KIND> VMHandler VariableCompareReturnOf(bool jumpIfTrue)
+template <Source SOURCE, int32_t KIND> VMStep VariableCompareReturnOf(bool jumpIfTrue)
 {
     return jumpIfTrue ? &VariableCompareConstantBranchReturn<SOURCE, KIND, true>
                       : &VariableCompareConstantBranchReturn<SOURCE, KIND, false>;
 }
 
-template <Source SOURCE> VMHandler PickVariableCompareReturn(int32_t kind, bool jumpIfTrue)
+template <Source SOURCE> VMStep PickVariableCompareReturn(int32_t kind, bool jumpIfTrue)
 {
     switch (kind)
     {
@@ -996,7 +1009,7 @@ template <Source SOURCE> VMHandler PickVariableCompareReturn(int32_t kind, bool 
     }
 }
 
-template <Source SOURCE> VMHandler PickVariableCompare(int32_t kind, bool jumpIfTrue)
+template <Source SOURCE> VMStep PickVariableCompare(int32_t kind, bool jumpIfTrue)
 {
     switch (kind)
     {
@@ -1016,7 +1029,7 @@ template <Source SOURCE> VMHandler PickVariableCompare(int32_t kind, bool jumpIf
 }
 
 // The handler of an arithmetic operator: make.template operator()<OP>() for the operator of the instruction.
-template <class Make> VMHandler PickByArithmetic(uint8_t op, Make make)
+template <class Make> VMStep PickByArithmetic(uint8_t op, Make make)
 {
     switch (op)
     {
@@ -1034,14 +1047,14 @@ template <class Make> VMHandler PickByArithmetic(uint8_t op, Make make)
 }
 
 // push.v of an argument or local followed by a constant run: the fused form of the whole, or null.
-template <Source SOURCE> VMHandler PickVariableRun(const uint32_t* w, int32_t words)
+template <Source SOURCE> VMStep PickVariableRun(const uint32_t* w, int32_t words)
 {
     if (words < 3 || SourceOf(w, SOURCE) < 0) return nullptr;
     if (SOURCE != Source::Self && IsValueReturn(w[2])) return &ReturnVariable<SOURCE>;
     if (words < 4) return nullptr;
     if (SOURCE == Source::Self && words >= 7 && SourceOf(w + 2, SOURCE) >= 0 && IsValueArithmetic(w[4]) &&
         StoreOf(w + 5, SOURCE) == SourceOf(w, SOURCE))
-        return PickByArithmetic(VM_Opcode(w[4]), []<uint8_t OP>() -> VMHandler { return &UpdateSelfBySelf<OP>; });
+        return PickByArithmetic(VM_Opcode(w[4]), []<uint8_t OP>() -> VMStep { return &UpdateSelfBySelf<OP>; });
     if (SOURCE != Source::Self && words >= 6 && ValueComparison(w[4]) && IsConditionalBranch(w[5]))
     {
         const int32_t kind = ValueComparison(w[4]);
@@ -1064,18 +1077,17 @@ template <Source SOURCE> VMHandler PickVariableRun(const uint32_t* w, int32_t wo
     if (SOURCE != Source::Argument && words >= 8 && StoreOf(w + 5, SOURCE) == SourceOf(w, SOURCE) &&
         VM_Opcode(w[7]) == OP_B)
         return PickByArithmetic(VM_Opcode(w[4]),
-                                []<uint8_t OP>() -> VMHandler { return &UpdateVariableBranch<SOURCE, OP>; });
+                                []<uint8_t OP>() -> VMStep { return &UpdateVariableBranch<SOURCE, OP>; });
     if (SOURCE != Source::Argument && words >= 7 && StoreOf(w + 5, SOURCE) == SourceOf(w, SOURCE))
-        return PickByArithmetic(VM_Opcode(w[4]), []<uint8_t OP>() -> VMHandler { return &UpdateVariable<SOURCE, OP>; });
+        return PickByArithmetic(VM_Opcode(w[4]), []<uint8_t OP>() -> VMStep { return &UpdateVariable<SOURCE, OP>; });
     if (SOURCE != Source::Self && words >= 7 && VM_Opcode(w[5]) == OP_CALL && VM_Type1(w[5]) == VM_INT32 &&
         VM_Field(w[5]) == 1 && VM_IsScriptCallOperand(int32_t(w[6])))
         return PickByArithmetic(VM_Opcode(w[4]),
-                                []<uint8_t OP>() -> VMHandler { return &VariableWithConstantCall<SOURCE, OP>; });
-    return PickByArithmetic(VM_Opcode(w[4]),
-                            []<uint8_t OP>() -> VMHandler { return &VariableWithConstant<SOURCE, OP>; });
+                                []<uint8_t OP>() -> VMStep { return &VariableWithConstantCall<SOURCE, OP>; });
+    return PickByArithmetic(VM_Opcode(w[4]), []<uint8_t OP>() -> VMStep { return &VariableWithConstant<SOURCE, OP>; });
 }
 
-VMHandler PickCompare(int32_t kind, bool jumpIfTrue, bool withConstant)
+VMStep PickCompare(int32_t kind, bool jumpIfTrue, bool withConstant)
 {
     switch (kind)
     {
@@ -1094,17 +1106,17 @@ VMHandler PickCompare(int32_t kind, bool jumpIfTrue, bool withConstant)
     }
 }
 
-VMHandler SelectFusedRun(const uint32_t* code, int32_t at, int32_t size);
+VMStep SelectFusedRun(const uint32_t* code, int32_t at, int32_t size);
 
 } // namespace
 
-VMHandler VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
+VMStep VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
 {
     const uint32_t* w = code + at / 4;
     if (CountingLoop loop{}; ReadCountingLoop(code, at, size, loop))
     {
         loop.otherwise = SelectFusedRun(code, at, size);
-        const VMHandler run = CountingLoopOf(loop.kind, loop.ops.size());
+        const VMStep run = CountingLoopOf(loop.kind, loop.ops.size());
         Loops()[w] = std::move(loop);
         return run;
     }
@@ -1114,13 +1126,13 @@ VMHandler VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
 namespace
 {
 
-VMHandler SelectFusedRun(const uint32_t* code, int32_t at, int32_t size)
+VMStep SelectFusedRun(const uint32_t* code, int32_t at, int32_t size)
 {
     const int32_t words = (size - at) / 4;
     const uint32_t* w = code + at / 4;
-    if (VMHandler run = PickVariableRun<Source::Argument>(w, words)) return run;
-    if (VMHandler run = PickVariableRun<Source::Local>(w, words)) return run;
-    if (VMHandler run = PickVariableRun<Source::Self>(w, words)) return run;
+    if (VMStep run = PickVariableRun<Source::Argument>(w, words)) return run;
+    if (VMStep run = PickVariableRun<Source::Local>(w, words)) return run;
+    if (VMStep run = PickVariableRun<Source::Self>(w, words)) return run;
     if (words >= 3 && SourceOf(w, Source::Local) >= 0) return &PushVariableThenNext<Source::Local>;
     if (words >= 3 && SourceOf(w, Source::Argument) >= 0) return &PushVariableThenNext<Source::Argument>;
     if (words >= 2 && IsSmallConstant(w[0]) && IsIntToValue(w[1]))
@@ -1132,18 +1144,18 @@ VMHandler SelectFusedRun(const uint32_t* code, int32_t at, int32_t size)
             // A zero right side of mod is the general handler's fatal error.
             if (VM_Opcode(w[2]) != OP_MOD || VM_Field(w[0]) != 0)
                 return PickByArithmetic(VM_Opcode(w[2]),
-                                        []<uint8_t OP>() -> VMHandler { return &NumberWithConstant<OP>; });
+                                        []<uint8_t OP>() -> VMStep { return &NumberWithConstant<OP>; });
         }
         return &PushNumber;
     }
     if (words >= 2 && ValueComparison(w[0]) && IsConditionalBranch(w[1]))
         return PickCompare(ValueComparison(w[0]), VM_Opcode(w[1]) == OP_BT, false);
     if (words >= 3 && IsValueArithmetic(w[0]) && StoreOf(w + 1, Source::Local) >= 0)
-        return PickByArithmetic(VM_Opcode(w[0]), []<uint8_t OP>() -> VMHandler { return &ArithmeticStoreLocal<OP>; });
+        return PickByArithmetic(VM_Opcode(w[0]), []<uint8_t OP>() -> VMStep { return &ArithmeticStoreLocal<OP>; });
     if (words >= 2 && VM_Opcode(w[0]) == OP_CALL && VM_Type1(w[0]) == VM_INT32 && VM_IsScriptCallOperand(int32_t(w[1])))
         return &CallScriptThenNext;
     if (words >= 2 && IsValueArithmetic(w[0]) && IsValueReturn(w[1]))
-        return PickByArithmetic(VM_Opcode(w[0]), []<uint8_t OP>() -> VMHandler { return &ArithmeticReturn<OP>; });
+        return PickByArithmetic(VM_Opcode(w[0]), []<uint8_t OP>() -> VMStep { return &ArithmeticReturn<OP>; });
     return nullptr;
 }
 

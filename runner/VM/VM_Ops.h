@@ -152,37 +152,73 @@ extern int64_t g_VMBudget;
 inline constexpr int32_t VM_CHAIN_LIMIT = 8;
 // The run loop's low water: below it the stack grows before the next instruction.
 inline constexpr int32_t VM_LOW_WATER = 1024;
-// Steps the run to the instruction at `at` (its position) and runs it.
-[[gnu::always_inline]] inline uint8_t* VM_RunAt(int32_t at, uint8_t* sp, VMExec* e)
+// Where a step goes on: the position of the next instruction and its handler number.
+struct VMNext
 {
-    const uint32_t* const at32 = e->words + (at >> 2);
-    const uint32_t word = *at32;
-    const int32_t index = e->nextHandler;
+    int32_t at;
+    int32_t index;
+};
+// The run state told where the instruction at `at` (handler `index`) goes on, as its plain handler expects to find it.
+[[gnu::always_inline]] inline void VM_EnterPlain(VMExec* e, uint32_t word, int32_t at, int32_t index)
+{
     e->current = at;
     e->position = at + int32_t(VM_InstructionSize(word));
     e->nextHandler = index + 1;
-    return e->handlers[index](word, sp, at32 + 1, e);
 }
-// Runs the instruction at the run's position at once, as the run loop would run it next: a fused step that can
-// neither throw, halt nor start an unwinding ends with it, since the loop's checks between the two would find
-// nothing. The loop takes over where the stack is low, under an instruction budget, at the end, and after
-// VM_CHAIN_LIMIT steps (each one is a native call nested in the last where the compiler does not make it a jump).
+// Runs the plain handler of the instruction at `at` (a fused step whose guard failed runs its first instruction so).
+[[gnu::always_inline]] inline uint8_t* VM_RunPlainAt(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e,
+                                                     int32_t at, int32_t index)
+{
+    VM_EnterPlain(e, word, at, index);
+    return VM_PlainHandlers(e)[index](word, sp, operand, e);
+}
+// Runs the step of the instruction at `at` (its position) with handler number `index`.
+[[gnu::always_inline]] inline uint8_t* VM_RunAt(VMNext next, uint8_t* sp, VMExec* e)
+{
+    const uint32_t* const at32 = e->words + (next.at >> 2);
+    return e->handlers[next.index](*at32, sp, at32 + 1, e, next.at, next.index);
+}
+// Hands the run back to the loop, to go on at `next`.
+[[gnu::always_inline]] inline uint8_t* VM_GoOnAt(VMNext next, uint8_t* sp, VMExec* e)
+{
+    e->position = next.at;
+    e->nextHandler = next.index;
+    return sp;
+}
+// The handler number of the instruction at a byte position of the running code.
+[[gnu::always_inline]] inline VMNext VM_NextAt(const VMExec* e, int32_t position)
+{
+    return {position, e->positions[position / 4]};
+}
+// Runs the instruction the run state says is next at once, as the run loop would run it next: a fused step that calls
+// out (a call, a return) ends with it where the call left the run able to go on, since the loop's checks between the
+// two would find nothing. The loop takes over where the stack is low, under an instruction budget, at the end, and
+// after VM_CHAIN_LIMIT steps (each one is a native call nested in the last where the compiler does not make it a
+// jump).
 [[gnu::always_inline]] inline uint8_t* VM_RunNextNow(uint8_t* sp, VMExec* e)
 {
     const int32_t at = e->position;
     if (--e->chain <= 0 || at >= e->size || sp < e->stack + VM_LOW_WATER || g_VMBudget >= 0 || e->halt ||
         g_ExceptionUnwinding)
         return sp;
-    return VM_RunAt(at, sp, e);
+    return VM_RunAt({at, e->nextHandler}, sp, e);
 }
-// The same after a fused step that calls nothing out (no call, no return, no built-in): such a step cannot halt, start
-// an unwinding or set an instruction budget, and the run loop found none of them before the chain began (under a
-// budget it gives a step no chain), so only the chain, the end and the stack are left to look at.
-[[gnu::always_inline]] inline uint8_t* VM_RunNext(uint8_t* sp, VMExec* e)
+// Goes on at `next` after a fused step that cannot halt, start an unwinding or set an instruction budget (it calls
+// nothing out, or only the common call and return, which cannot fail); the run loop found none of them before the
+// chain began (under a budget it gives a step no chain), so only the chain, the end and the stack are left to look at.
+[[gnu::always_inline]] inline uint8_t* VM_RunNext(uint8_t* sp, VMExec* e, VMNext next)
 {
-    const int32_t at = e->position;
-    if (--e->chain <= 0 || at >= e->size || sp < e->stack + VM_LOW_WATER) return sp;
-    return VM_RunAt(at, sp, e);
+    if (--e->chain <= 0 || next.at >= e->size || sp < e->stack + VM_LOW_WATER) [[unlikely]]
+        return VM_GoOnAt(next, sp, e);
+    return VM_RunAt(next, sp, e);
+}
+// The same after a step that left no less room on the stack than it found (it pushed nothing more than it took, or it
+// made the common call or return, which look at the room themselves): the loop's low water held before it.
+[[gnu::always_inline]] inline uint8_t* VM_RunNextKept(uint8_t* sp, VMExec* e, VMNext next)
+{
+    if (--e->chain <= 0 || next.at >= e->size) [[unlikely]]
+        return VM_GoOnAt(next, sp, e);
+    return VM_RunAt(next, sp, e);
 }
 
 // Counts a branch: every 4,096th lets the window's messages through.
@@ -202,13 +238,17 @@ inline void VM_CountBranch()
 // Lets the window's messages through and gives the run loop the stack position (out of line: a step whose last act
 // is this call saves no registers for it).
 uint8_t* VM_LetMessagesThroughThen(uint8_t* sp);
-// Goes on after a fused step that ended in a branch: the messages let through where the branch's count asked for it
-// (the run loop goes on then), else the next instruction at once.
-[[gnu::always_inline]] inline uint8_t* VM_GoOnAfterBranch(uint8_t* sp, VMExec* e, bool letMessagesThrough)
+// Goes on at `next` after a fused step that ended in the branch at `branchAt`: the messages let through where the
+// branch's count asked for it (the run loop goes on then), else the next instruction at once.
+[[gnu::always_inline]] inline uint8_t* VM_GoOnAfterBranch(uint8_t* sp, VMExec* e, bool letMessagesThrough, VMNext next,
+                                                          int32_t branchAt)
 {
     if (letMessagesThrough) [[unlikely]]
-        return VM_LetMessagesThroughThen(sp);
-    return VM_RunNext(sp, e);
+    {
+        e->current = branchAt;
+        return VM_LetMessagesThroughThen(VM_GoOnAt(next, sp, e));
+    }
+    return VM_RunNextKept(sp, e, next);
 }
 // Continues the run at a byte position of its code.
 inline void VM_Jump(VMExec* exec, int32_t position)

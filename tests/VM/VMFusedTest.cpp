@@ -8,6 +8,7 @@
 #include "VM/VM_Ops.h"
 #include "Base/WindowAccess.h"
 #include "Host/Events/Events.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Access.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -683,4 +685,40 @@ TEST_F(FusedTest, ACallWithAVariableAndAConstantAsItsArgument)
         }
     RValue n(7.5);
     EXPECT_EQ(Run(codes[2].second, nullptr, {&n}).val, (7.5 + 3) - 3 + 7.5); // add_callee1_arg.argument0
+}
+
+// An error raised by a plain instruction that runs after fused steps, after a call and a return made by them, and
+// inside the callee, is reported at that instruction of the code that runs it, with the fused forms as with the
+// plain handlers; the run goes on to its result.
+TEST_F(FusedTest, AnErrorAfterFusedStepsIsReportedAtItsInstruction)
+{
+    // The comparison's branch is taken (fused) to a built-in that fails at byte 68, then f returns its argument - 1.
+    Script("f",
+           "push.v arg.argument0\npush.e 2\nconv.i.v\nset.v.v lt\nbf big\npush.v arg.argument0\nret.v\nbig:\n"
+           "push.d 0\nconv.d.v\npush.d 5\nconv.d.v\ncall.i array_get 2\npopz.v\n"
+           "push.v arg.argument0\npush.e 1\nconv.i.v\nsub.v.v\nret.v\n",
+           1);
+    // f(5) called by a fused step, 1 added by another, then the built-in fails at byte 60.
+    const int32_t main = Code("main", "push.e 5\nconv.i.v\ncall.i f 1\npush.e 1\nconv.i.v\nadd.v.v\n"
+                                      "push.d 0\nconv.d.v\npush.d 5\nconv.d.v\ncall.i array_get 2\npopz.v\nret.v\n");
+    ASSERT_EQ(Load(), "");
+    static std::vector<std::string> s_at;
+    auto previous = Error_SetHandler(
+        [](const char*)
+        {
+            const char* name = nullptr;
+            int32_t position = -1;
+            ASSERT_TRUE(VM_CodeLocation(&name, &position));
+            s_at.push_back(std::string(name ? name : "") + " +" + std::to_string(position));
+        });
+    for (bool plain : {false, true})
+    {
+        SCOPED_TRACE(plain ? "plain handlers" : "fused forms");
+        s_at.clear();
+        VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
+        EXPECT_EQ(Run(main).val, 5.0);
+        VM_SetInstructionBudget(0);
+        EXPECT_EQ(s_at, (std::vector<std::string>{"pwl_Script_f +68", "main +60"}));
+    }
+    Error_SetHandler(previous);
 }
