@@ -757,7 +757,7 @@ std::unique_ptr<BlockEntry> Decode(const uint32_t* code, int32_t size, const std
     entry->positions = std::make_unique<int32_t[]>(size_t(size / 4) + 1);
     for (int32_t i = 0; i < size / 4; ++i)
         entry->positions[size_t(i)] = -1;
-    entry->positions[size_t(size / 4)] = 0;
+    entry->positions[size_t(size / 4)] = count; // the end's own step
     int32_t n = 0;
     for (int32_t at = 0; at < size; at += int32_t(VM_InstructionSize(code[at / 4])), ++n)
     {
@@ -767,7 +767,7 @@ std::unique_ptr<BlockEntry> Decode(const uint32_t* code, int32_t size, const std
         const VMStep fused = VM_SelectFusedHandler(code, at, size);
         entry->handlers[size_t(n)] = fused ? fused : &VM_RunPlainStep;
     }
-    entry->handlers[size_t(count)] = nullptr;
+    entry->handlers[size_t(count)] = &VM_EndStep;
     entry->plain[size_t(count)] = nullptr;
     entry->tables.code = code;
     entry->tables.size = size;

@@ -174,12 +174,13 @@ inline constexpr int32_t VM_CALL_SCRIPT_FROM_STACK = 499999;
 
 // One handler per instruction of a prepared block (Part of the run loop).
 using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* exec);
-// The same as the run loop's step: the instruction's own position and handler number come in registers, and a step
-// goes on to the next one with them there, never through the run state. A step keeps the run state's position, next
-// handler and current instruction as it finds them until it hands the run back to the loop or calls out (see
-// VM_Ops.h); a plain handler's step writes them first.
-using VMStep = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* exec, int32_t at,
-                            int32_t index);
+// The same as the run loop's step: the instruction's own position and handler number come in registers with its
+// operand (its word is the one before), and how many steps may still run after it at once; a step goes on to the
+// next one with them there, never through the run state. A step keeps the run state's position, next handler and
+// current instruction as it finds them until it hands the run back to the loop or calls out (see VM_Ops.h); a plain
+// handler's step writes them first.
+using VMStep = uint8_t* (*)(uint8_t* sp, const uint32_t* operand, VMExec* exec, int32_t at, int32_t index,
+                            int32_t chain);
 
 // The decoded tables of one block of instruction words, shared by every buffer over it.
 struct VMBlockTables

@@ -267,8 +267,7 @@ template <bool PLAIN> uint8_t* FastLoop(VMExec* e, uint8_t* sp)
         else
         {
             // Under an instruction budget (set while the run went on) every instruction comes back here to be counted.
-            e->chain = g_VMBudget >= 0 ? 0 : VM_CHAIN_LIMIT;
-            sp = e->handlers[index](*at32, sp, at32 + 1, e, at, index);
+            sp = e->handlers[index](sp, at32 + 1, e, at, index, g_VMBudget >= 0 ? 0 : VM_CHAIN_LIMIT);
         }
         if (g_ExceptionUnwinding || e->halt || g_VMBudget >= 0) [[unlikely]]
         {
@@ -547,9 +546,14 @@ uint8_t* VM_GrowStackNow(uint8_t* sp, VMExec* e)
     return sp;
 }
 
-uint8_t* VM_RunPlainStep(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+uint8_t* VM_RunPlainStep(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t)
 {
-    return VM_RunPlainAt(word, sp, operand, e, at, index);
+    return VM_RunPlainAt(sp, operand, e, at, index);
+}
+
+uint8_t* VM_EndStep(uint8_t* sp, const uint32_t*, VMExec* e, int32_t at, int32_t index, int32_t)
+{
+    return VM_GoOnAt({at, index}, sp, e);
 }
 
 uint8_t* VM_GrowStack(uint8_t* sp, VMExec* e)

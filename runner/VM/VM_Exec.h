@@ -78,9 +78,6 @@ struct alignas(64) VMExec
     int32_t nextHandler = 0;
     int32_t current = 0;
     int32_t size = 0;
-    // How many more instructions fused steps may still run at once, one after another, before the run loop takes
-    // over again (see VM_RunNextNow); the loop sets it before each instruction.
-    int32_t chain = 0;
     int32_t argc = 0;
     const uint32_t* words = nullptr;
     VMStep* handlers = nullptr;
@@ -136,7 +133,9 @@ int VM_RunMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, CScrip
 
 // The step of an instruction without a fused form: the run state learns the instruction's position, where it goes on
 // and its next handler number, and its plain handler runs.
-uint8_t* VM_RunPlainStep(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* exec, int32_t at, int32_t index);
+uint8_t* VM_RunPlainStep(uint8_t* sp, const uint32_t* operand, VMExec* exec, int32_t at, int32_t index, int32_t chain);
+// The step at the end of the code: the run is handed back to the loop, which ends it there.
+uint8_t* VM_EndStep(uint8_t* sp, const uint32_t* operand, VMExec* exec, int32_t at, int32_t index, int32_t chain);
 // Stack growth when sp comes within 1,024 bytes of the block start; returns the moved sp.
 uint8_t* VM_GrowStack(uint8_t* sp, VMExec* exec);
 // Enters a byte-code script from a call instruction; returns the new stack position.

@@ -100,9 +100,9 @@ template <Source SOURCE> [[gnu::always_inline]] inline RValue* NumberSource(cons
 }
 
 // The plain handler of the instruction now running (the first of a run whose guard failed).
-uint8_t* RunPlain(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+uint8_t* RunPlain(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
 {
-    return VM_RunPlainAt(word, sp, operand, e, at, index);
+    return VM_RunPlainAt(sp, operand, e, at, index);
 }
 
 // push.e k, or pushi k: the int32 k from the instruction's field.
@@ -255,39 +255,43 @@ template <uint8_t OP> [[gnu::always_inline]] inline double WithConstant(double l
 // The branch counted, and the run gone on where it leads (see VM_GoOnAfterBranch).
 [[gnu::always_inline]] inline uint8_t* GoOnAfterBranch(uint8_t* sp, VMExec* e, int32_t start, int32_t index,
                                                        int32_t offset, uint32_t branchWord, bool result, bool jumpIf,
-                                                       int32_t extra)
+                                                       int32_t extra, int32_t chain)
 {
     const bool letMessagesThrough = VM_CountBranchLater();
     return VM_GoOnAfterBranch(sp, e, letMessagesThrough,
-                              Branch(e, start, index, offset, branchWord, result, jumpIf, extra), start + offset);
+                              Branch(e, start, index, offset, branchWord, result, jumpIf, extra), start + offset,
+                              chain);
 }
 
 // push.e k; conv.i.v
-uint8_t* PushNumber(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e, int32_t at, int32_t index)
+uint8_t* PushNumber(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
+    const uint32_t word = operand[-1];
     sp -= 16;
     VM_PutReal(sp, double(VM_Field(word)));
-    return VM_RunNext(sp, e, After(at, index, 1, 8));
+    return VM_RunNext(sp, e, After(at, index, 1, 8), chain);
 }
 
 // push.e k; conv.i.v; <arithmetic>.v.v with a number on top.
 template <uint8_t OP>
-uint8_t* NumberWithConstant(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e, int32_t at, int32_t index)
+uint8_t* NumberWithConstant(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
+    const uint32_t word = operand[-1];
     if (!VM_ItemIsReal(sp))
     {
         VM_PushI32(sp, VM_Field(word));
         return VM_GoOnAt({at + int32_t(VM_InstructionSize(word)), index + 1}, sp, e);
     }
     VM_PutReal(sp, WithConstant<OP>(VM_ItemReal(sp), VM_Field(word)));
-    return VM_RunNextKept(sp, e, After(at, index, 2, 12));
+    return VM_RunNextKept(sp, e, After(at, index, 2, 12), chain);
 }
 
 // push.e k; conv.i.v; set.v.v <kind>; bt/bf with a number on top.
 template <int32_t KIND, bool JUMP_IF>
-uint8_t* CompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
-                               int32_t index)
+uint8_t* CompareConstantBranch(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index,
+                               int32_t chain)
 {
+    const uint32_t word = operand[-1];
     if (!VM_ItemIsReal(sp))
     {
         VM_PushI32(sp, VM_Field(word));
@@ -295,13 +299,14 @@ uint8_t* CompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* opera
     }
     const bool result = VM_CompareWithConstant(KIND, VM_ItemReal(sp), VM_Field(word));
     sp += 16;
-    return GoOnAfterBranch(sp, e, at, index, 12, operand[2], result, JUMP_IF, 3);
+    return GoOnAfterBranch(sp, e, at, index, 12, operand[2], result, JUMP_IF, 3, chain);
 }
 
 // set.v.v <kind>; bt/bf with two numbers on top.
 template <int32_t KIND, bool JUMP_IF>
-uint8_t* CompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+uint8_t* CompareBranch(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
+    const uint32_t word = operand[-1];
     if (!VM_ItemIsReal(sp) || !VM_ItemIsReal(sp + 16))
     {
         VM_EnterPlain(e, word, at, index);
@@ -310,28 +315,29 @@ uint8_t* CompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMEx
     const bool result = VM_CompareNumbers(KIND, VM_ItemReal(sp + 16), VM_ItemReal(sp));
     sp += 32;
     // The comparison has no operand: the branch word is the one after it.
-    return GoOnAfterBranch(sp, e, at, index, 4, operand[0], result, JUMP_IF, 1);
+    return GoOnAfterBranch(sp, e, at, index, 4, operand[0], result, JUMP_IF, 1, chain);
 }
 
 // The call of the call instruction at `at` (its word, operand and handler number): the common call made here, and the
 // callee's first instruction at once (a call that failed has halted the run or left its position past the end, where
 // the run loop takes over).
 // Out of line, so that the steps whose last act it is save no registers for it.
-[[gnu::noinline]] uint8_t* CallAnywayThenNext(CCode* code, int n, uint8_t* sp, VMExec* e, int32_t at, int32_t index)
+[[gnu::noinline]] uint8_t* CallAnywayThenNext(CCode* code, int n, uint8_t* sp, VMExec* e, int32_t at, int32_t index,
+                                              int32_t chain)
 {
     e->current = at;
     e->position = at + 8;
     e->nextHandler = index + 1;
-    return VM_RunNextNow(VM_EnterScriptAnyway(code, n, sp, e), e);
+    return VM_RunNextNow(VM_EnterScriptAnyway(code, n, sp, e), e, chain);
 }
 
 [[gnu::always_inline]] inline uint8_t* CallThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e,
-                                                    int32_t at, int32_t index)
+                                                    int32_t at, int32_t index, int32_t chain)
 {
     CCode* const code = VM_ScriptOfOperand(operand);
     if (code && VM_EnterScriptQuickly(code, VM_Field(word), sp, e, {at + 8, index + 1})) [[likely]]
-        return VM_RunNextKept(sp, e, VM_NextAt(e, code->m_startOffsetOrIsScript));
-    return CallAnywayThenNext(code, VM_Field(word), sp, e, at, index);
+        return VM_RunNextKept(sp, e, VM_NextAt(e, code->m_startOffsetOrIsScript), chain);
+    return CallAnywayThenNext(code, VM_Field(word), sp, e, at, index, chain);
 }
 
 // The variable's number with the run's constant pushed (push.v argument or local; push.e k; conv.i.v;
@@ -348,75 +354,77 @@ template <Source SOURCE, uint8_t OP>
 
 // push.v argument or local; push.e k; conv.i.v; <arithmetic>.v.v with a number in the variable.
 template <Source SOURCE, uint8_t OP>
-uint8_t* VariableWithConstant(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+uint8_t* VariableWithConstant(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
-    if (!PushVariableWithConstant<SOURCE, OP>(operand, e, sp)) return RunPlain(word, sp, operand, e, at, index);
-    return VM_RunNext(sp, e, After(at, index, 3, 20));
+    if (!PushVariableWithConstant<SOURCE, OP>(operand, e, sp)) return RunPlain(sp, operand, e, at, index);
+    return VM_RunNext(sp, e, After(at, index, 3, 20), chain);
 }
 
 // The same followed by call.i of a script (its one argument, as in f(n - 1)): the call made at once, as the run loop
 // would make it next, and the callee's first instruction after it.
 template <Source SOURCE, uint8_t OP>
-uint8_t* VariableWithConstantCall(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
-                                  int32_t index)
+uint8_t* VariableWithConstantCall(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index,
+                                  int32_t chain)
 {
-    if (!PushVariableWithConstant<SOURCE, OP>(operand, e, sp)) return RunPlain(word, sp, operand, e, at, index);
+    if (!PushVariableWithConstant<SOURCE, OP>(operand, e, sp)) return RunPlain(sp, operand, e, at, index);
     // The call is the fifth instruction, 20 bytes in.
-    return CallThenNext(operand[4], sp, operand + 5, e, at + 20, index + 4);
+    return CallThenNext(operand[4], sp, operand + 5, e, at + 20, index + 4, chain);
 }
 
 // push.v local or self; push.e k; conv.i.v; <arithmetic>.v.v; pop.v.v the same variable, with a number in it: the
 // variable changed in place.
 template <Source SOURCE, uint8_t OP>
-uint8_t* UpdateVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+uint8_t* UpdateVariable(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
     RValue* v = NumberSource<SOURCE>(operand, e);
-    if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(word, sp, operand, e, at, index);
+    if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(sp, operand, e, at, index);
     PutNumber(reinterpret_cast<uint8_t*>(v), WithConstant<OP>(v->val, VM_Field(operand[1])));
-    return VM_RunNextKept(sp, e, After(at, index, 4, 28));
+    return VM_RunNextKept(sp, e, After(at, index, 4, 28), chain);
 }
 
 // The same followed by an unconditional branch (the step at the end of a loop's body).
 template <Source SOURCE, uint8_t OP>
-uint8_t* UpdateVariableBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+uint8_t* UpdateVariableBranch(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
     RValue* v = NumberSource<SOURCE>(operand, e);
-    if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(word, sp, operand, e, at, index);
+    if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(sp, operand, e, at, index);
     PutNumber(reinterpret_cast<uint8_t*>(v), WithConstant<OP>(v->val, VM_Field(operand[1])));
     const int32_t branchAt = at + 28;
     const bool letMessagesThrough = VM_CountBranchLater();
-    return VM_GoOnAfterBranch(sp, e, letMessagesThrough, VM_NextAt(e, branchAt + VM_BranchBytes(operand[6])), branchAt);
+    return VM_GoOnAfterBranch(sp, e, letMessagesThrough, VM_NextAt(e, branchAt + VM_BranchBytes(operand[6])), branchAt,
+                              chain);
 }
 
 // push.v self.a; push.v self.b; <arithmetic>.v.v; pop.v.v self.a with numbers in both: self.a changed in place.
 template <uint8_t OP>
-uint8_t* UpdateSelfBySelf(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+uint8_t* UpdateSelfBySelf(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
     RValue* a = SelfNumber(operand, e);
     const RValue* b = a ? SelfNumber(operand + 2, e) : nullptr;
     // A zero right side of mod is the general handler's fatal error.
     if (!b || !SelfWritable() || (OP == OP_MOD && std::fabs(b->val) < 1e-10))
-        return RunPlain(word, sp, operand, e, at, index);
+        return RunPlain(sp, operand, e, at, index);
     PutNumber(reinterpret_cast<uint8_t*>(a), Arithmetic<OP>(a->val, b->val));
-    return VM_RunNextKept(sp, e, After(at, index, 3, 28));
+    return VM_RunNextKept(sp, e, After(at, index, 3, 28), chain);
 }
 
 // push.v argument or local; push.e k; conv.i.v; set.v.v <kind>; bt/bf with a number in the variable.
 template <Source SOURCE, int32_t KIND, bool JUMP_IF>
-uint8_t* VariableCompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
-                                       int32_t index)
+uint8_t* VariableCompareConstantBranch(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index,
+                                       int32_t chain)
 {
     const RValue* v = NumberSource<SOURCE>(operand, e);
-    if (!v) return RunPlain(word, sp, operand, e, at, index);
+    if (!v) return RunPlain(sp, operand, e, at, index);
     const bool result = VM_CompareWithConstant(KIND, v->val, VM_Field(operand[1]));
-    return GoOnAfterBranch(sp, e, at, index, 20, operand[4], result, JUMP_IF, 4);
+    return GoOnAfterBranch(sp, e, at, index, 20, operand[4], result, JUMP_IF, 4, chain);
 }
 
 // push.v argument or local holding a number (or a bool or integer, which the plain handler copies as they are), and
 // the next instruction at once.
 template <Source SOURCE>
-uint8_t* PushVariableThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+uint8_t* PushVariableThenNext(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
+    const uint32_t word = operand[-1];
     const RValue* v = nullptr;
     if constexpr (SOURCE == Source::Argument)
     {
@@ -425,52 +433,53 @@ uint8_t* PushVariableThenNext(uint32_t word, uint8_t* sp, const uint32_t* operan
     }
     else if (e->locals)
         v = VM_FindLocal(e->locals, operand);
-    if (!v || !VM_IsPlainNumber(v)) return RunPlain(word, sp, operand, e, at, index);
+    if (!v || !VM_IsPlainNumber(v)) return RunPlain(sp, operand, e, at, index);
     sp -= 16;
     std::memcpy(sp, v, 16);
-    return VM_RunNext(sp, e, {at + int32_t(VM_InstructionSize(word)), index + 1});
+    return VM_RunNext(sp, e, {at + int32_t(VM_InstructionSize(word)), index + 1}, chain);
 }
 
 // push.v argument or local; push.v argument or local; set.v.v <kind>; bt/bf with numbers in both variables.
 template <Source LEFT, Source RIGHT, int32_t KIND, bool JUMP_IF>
-uint8_t* VariablesCompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
-                                int32_t index)
+uint8_t* VariablesCompareBranch(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index,
+                                int32_t chain)
 {
     const RValue* left = NumberSource<LEFT>(operand, e);
     const RValue* right = left ? NumberSource<RIGHT>(operand + 2, e) : nullptr;
-    if (!right) return RunPlain(word, sp, operand, e, at, index);
+    if (!right) return RunPlain(sp, operand, e, at, index);
     const bool result = VM_CompareNumbers(KIND, left->val, right->val);
-    return GoOnAfterBranch(sp, e, at, index, 20, operand[4], result, JUMP_IF, 3);
+    return GoOnAfterBranch(sp, e, at, index, 20, operand[4], result, JUMP_IF, 3, chain);
 }
 
 // <arithmetic>.v.v; pop.v.v local with two numbers on top and a local there that holds no reference: the result
 // written over it.
 template <uint8_t OP>
-uint8_t* ArithmeticStoreLocal(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+uint8_t* ArithmeticStoreLocal(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
     // A zero right side of mod is the general handler's fatal error.
     if (!VM_ItemIsReal(sp) || !VM_ItemIsReal(sp + 16) || !e->locals ||
         (OP == OP_MOD && std::fabs(VM_ItemReal(sp)) < 1e-10))
-        return RunPlain(word, sp, operand, e, at, index);
+        return RunPlain(sp, operand, e, at, index);
     // The pop's operand is the word after the arithmetic (which has none).
     RValue* slot = VM_FindLocal(e->locals, operand + 1);
-    if (!slot || slot->HoldsReference()) return RunPlain(word, sp, operand, e, at, index);
+    if (!slot || slot->HoldsReference()) return RunPlain(sp, operand, e, at, index);
     PutNumber(reinterpret_cast<uint8_t*>(slot), Arithmetic<OP>(VM_ItemReal(sp + 16), VM_ItemReal(sp)));
-    return VM_RunNextKept(sp + 32, e, After(at, index, 1, 12));
+    return VM_RunNextKept(sp + 32, e, After(at, index, 1, 12), chain);
 }
 
 // The full return of the ret.v at `at` with its result, and the caller's next instruction at once (out of line, as
 // above).
-[[gnu::noinline]] uint8_t* ReturnAnywayThenNext(VMExec* e, int32_t at, uint8_t* sp, const RValue& value)
+[[gnu::noinline]] uint8_t* ReturnAnywayThenNext(VMExec* e, int32_t at, uint8_t* sp, const RValue& value, int32_t chain)
 {
     e->current = at;
     sp = VM_PopFrame(sp, e) - 16;
     std::memcpy(sp, &value, 16);
-    return VM_RunNextNow(sp, e);
+    return VM_RunNextNow(sp, e, chain);
 }
 
 // The ret.v at `at` that ends a fused run, with the call's stack empty at sp: the value is the result.
-[[gnu::always_inline]] inline uint8_t* ReturnValue(VMExec* e, int32_t at, uint8_t* sp, const RValue& value)
+[[gnu::always_inline]] inline uint8_t* ReturnValue(VMExec* e, int32_t at, uint8_t* sp, const RValue& value,
+                                                   int32_t chain)
 {
     if (e->depth == 0)
     {
@@ -486,63 +495,64 @@ uint8_t* ArithmeticStoreLocal(uint32_t word, uint8_t* sp, const uint32_t* operan
     {
         back -= 16;
         std::memcpy(back, &value, 16);
-        return VM_RunNextKept(back, e, next);
+        return VM_RunNextKept(back, e, next, chain);
     }
-    return ReturnAnywayThenNext(e, at, sp, value);
+    return ReturnAnywayThenNext(e, at, sp, value, chain);
 }
 
 // push.v argument or local; ret.v with a number in the variable and nothing else of the call's on the stack: the
 // number is the call's result.
 template <Source SOURCE>
-uint8_t* ReturnVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+uint8_t* ReturnVariable(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
     const RValue* v = NumberSource<SOURCE>(operand, e);
-    if (!v || sp != reinterpret_cast<uint8_t*>(e->frame)) return RunPlain(word, sp, operand, e, at, index);
+    if (!v || sp != reinterpret_cast<uint8_t*>(e->frame)) return RunPlain(sp, operand, e, at, index);
     RValue value;
     std::memcpy(static_cast<void*>(&value), v, 16);
-    return ReturnValue(e, at + 8, sp, value);
+    return ReturnValue(e, at + 8, sp, value, chain);
 }
 
 // <arithmetic>.v.v; ret.v with two numbers on top and nothing else of the call's under them: their result is the
 // call's.
 template <uint8_t OP>
-uint8_t* ArithmeticReturn(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+uint8_t* ArithmeticReturn(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
     // A zero right side of mod is the general handler's fatal error.
     if (!VM_ItemIsReal(sp) || !VM_ItemIsReal(sp + 16) || sp + 32 != reinterpret_cast<uint8_t*>(e->frame) ||
         (OP == OP_MOD && std::fabs(VM_ItemReal(sp)) < 1e-10))
-        return RunPlain(word, sp, operand, e, at, index);
+        return RunPlain(sp, operand, e, at, index);
     RValue value;
     PutNumber(reinterpret_cast<uint8_t*>(&value), Arithmetic<OP>(VM_ItemReal(sp + 16), VM_ItemReal(sp)));
-    return ReturnValue(e, at + 4, sp + 32, value);
+    return ReturnValue(e, at + 4, sp + 32, value, chain);
 }
 
 // The same followed, where the branch is not taken, by push.v of the same kind of variable; ret.v (an early return, as
 // in "if (n < 2) return n"): that return made at once where the variable holds a number and the call has nothing else
 // on the stack, as its fused form would make it next.
 template <Source SOURCE, int32_t KIND, bool JUMP_IF>
-uint8_t* VariableCompareConstantBranchReturn(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
-                                             int32_t index)
+uint8_t* VariableCompareConstantBranchReturn(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index,
+                                             int32_t chain)
 {
     const RValue* v = NumberSource<SOURCE>(operand, e);
-    if (!v) return RunPlain(word, sp, operand, e, at, index);
+    if (!v) return RunPlain(sp, operand, e, at, index);
     const bool result = VM_CompareWithConstant(KIND, v->val, VM_Field(operand[1]));
     const bool letMessagesThrough = VM_CountBranchLater();
     const VMNext next = Branch(e, at, index, 20, operand[4], result, JUMP_IF, 4);
     if (result == JUMP_IF || letMessagesThrough) [[unlikely]]
-        return VM_GoOnAfterBranch(sp, e, letMessagesThrough, next, at + 20);
+        return VM_GoOnAfterBranch(sp, e, letMessagesThrough, next, at + 20, chain);
     // The push is the sixth instruction, 24 bytes in, and its operand the word after it.
     const RValue* returned = NumberSource<SOURCE>(operand + 6, e);
-    if (!returned || sp != reinterpret_cast<uint8_t*>(e->frame)) return VM_RunNextKept(sp, e, next);
+    if (!returned || sp != reinterpret_cast<uint8_t*>(e->frame)) return VM_RunNextKept(sp, e, next, chain);
     RValue value;
     std::memcpy(static_cast<void*>(&value), returned, 16);
-    return ReturnValue(e, at + 32, sp, value);
+    return ReturnValue(e, at + 32, sp, value, chain);
 }
 
 // call.i naming a script: the call made, and the callee's first instruction at once.
-uint8_t* CallScriptThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index)
+uint8_t* CallScriptThenNext(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
-    return CallThenNext(word, sp, operand, e, at, index);
+    const uint32_t word = operand[-1];
+    return CallThenNext(word, sp, operand, e, at, index, chain);
 }
 
 // ---- Counting loops ----
@@ -842,17 +852,16 @@ constexpr int32_t kKnownLoopSteps = 3;
 // Aligned to a cache line: the rounds' loop is a few dozen instructions whose speed moved by a sixth with where the
 // linker happened to place them.
 template <int32_t KIND, int32_t STEPS>
-[[gnu::aligned(64)]] uint8_t* RunCountingLoop(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e,
-                                              int32_t at, int32_t index)
+[[gnu::aligned(64)]] uint8_t* RunCountingLoop(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
+                                              int32_t index, int32_t chain)
 {
     auto found = Loops().find(operand - 1);
-    if (found == Loops().end()) return RunPlain(word, sp, operand, e, at, index);
+    if (found == Loops().end()) return RunPlain(sp, operand, e, at, index);
     CountingLoop& loop = found->second;
     RValue* slots[kLoopRegisters];
     double r[kLoopRegisters];
     if (!BindLoop(loop, e, slots, r))
-        return loop.otherwise ? loop.otherwise(word, sp, operand, e, at, index)
-                              : RunPlain(word, sp, operand, e, at, index);
+        return loop.otherwise ? loop.otherwise(sp, operand, e, at, index, chain) : RunPlain(sp, operand, e, at, index);
     const int32_t header = at;
     const LoopOp* const first = loop.ops.data();
     const LoopOp* const last = first + loop.ops.size();

@@ -166,17 +166,18 @@ struct VMNext
     e->nextHandler = index + 1;
 }
 // Runs the plain handler of the instruction at `at` (a fused step whose guard failed runs its first instruction so).
-[[gnu::always_inline]] inline uint8_t* VM_RunPlainAt(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e,
-                                                     int32_t at, int32_t index)
+[[gnu::always_inline]] inline uint8_t* VM_RunPlainAt(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
+                                                     int32_t index)
 {
+    const uint32_t word = operand[-1];
     VM_EnterPlain(e, word, at, index);
     return VM_PlainHandlers(e)[index](word, sp, operand, e);
 }
-// Runs the step of the instruction at `at` (its position) with handler number `index`.
-[[gnu::always_inline]] inline uint8_t* VM_RunAt(VMNext next, uint8_t* sp, VMExec* e)
+// Runs the step of the instruction at `next`, which may run `chain` more after it. The end of the code has a step of
+// its own (its handler number is the instruction count), which hands the run back: a step never looks for the end.
+[[gnu::always_inline]] inline uint8_t* VM_RunAt(VMNext next, uint8_t* sp, VMExec* e, int32_t chain)
 {
-    const uint32_t* const at32 = e->words + (next.at >> 2);
-    return e->handlers[next.index](*at32, sp, at32 + 1, e, next.at, next.index);
+    return e->handlers[next.index](sp, e->words + (next.at >> 2) + 1, e, next.at, next.index, chain);
 }
 // Hands the run back to the loop, to go on at `next`.
 [[gnu::always_inline]] inline uint8_t* VM_GoOnAt(VMNext next, uint8_t* sp, VMExec* e)
@@ -194,31 +195,31 @@ struct VMNext
 // out (a call, a return) ends with it where the call left the run able to go on, since the loop's checks between the
 // two would find nothing. The loop takes over where the stack is low, under an instruction budget, at the end, and
 // after VM_CHAIN_LIMIT steps (each one is a native call nested in the last where the compiler does not make it a
-// jump).
-[[gnu::always_inline]] inline uint8_t* VM_RunNextNow(uint8_t* sp, VMExec* e)
+// jump): the loop gives the first step of a chain its count, and each step the next one less.
+[[gnu::always_inline]] inline uint8_t* VM_RunNextNow(uint8_t* sp, VMExec* e, int32_t chain)
 {
     const int32_t at = e->position;
-    if (--e->chain <= 0 || at >= e->size || sp < e->stack + VM_LOW_WATER || g_VMBudget >= 0 || e->halt ||
+    if (chain <= 1 || at >= e->size || sp < e->stack + VM_LOW_WATER || g_VMBudget >= 0 || e->halt ||
         g_ExceptionUnwinding)
         return sp;
-    return VM_RunAt({at, e->nextHandler}, sp, e);
+    return VM_RunAt({at, e->nextHandler}, sp, e, chain - 1);
 }
 // Goes on at `next` after a fused step that cannot halt, start an unwinding or set an instruction budget (it calls
 // nothing out, or only the common call and return, which cannot fail); the run loop found none of them before the
-// chain began (under a budget it gives a step no chain), so only the chain, the end and the stack are left to look at.
-[[gnu::always_inline]] inline uint8_t* VM_RunNext(uint8_t* sp, VMExec* e, VMNext next)
+// chain began (under a budget it gives a step no chain), so only the chain and the stack are left to look at.
+[[gnu::always_inline]] inline uint8_t* VM_RunNext(uint8_t* sp, VMExec* e, VMNext next, int32_t chain)
 {
-    if (--e->chain <= 0 || next.at >= e->size || sp < e->stack + VM_LOW_WATER) [[unlikely]]
+    if (chain <= 1 || sp < e->stack + VM_LOW_WATER) [[unlikely]]
         return VM_GoOnAt(next, sp, e);
-    return VM_RunAt(next, sp, e);
+    return VM_RunAt(next, sp, e, chain - 1);
 }
 // The same after a step that left no less room on the stack than it found (it pushed nothing more than it took, or it
 // made the common call or return, which look at the room themselves): the loop's low water held before it.
-[[gnu::always_inline]] inline uint8_t* VM_RunNextKept(uint8_t* sp, VMExec* e, VMNext next)
+[[gnu::always_inline]] inline uint8_t* VM_RunNextKept(uint8_t* sp, VMExec* e, VMNext next, int32_t chain)
 {
-    if (--e->chain <= 0 || next.at >= e->size) [[unlikely]]
+    if (chain <= 1) [[unlikely]]
         return VM_GoOnAt(next, sp, e);
-    return VM_RunAt(next, sp, e);
+    return VM_RunAt(next, sp, e, chain - 1);
 }
 
 // Counts a branch: every 4,096th lets the window's messages through.
@@ -241,14 +242,14 @@ uint8_t* VM_LetMessagesThroughThen(uint8_t* sp);
 // Goes on at `next` after a fused step that ended in the branch at `branchAt`: the messages let through where the
 // branch's count asked for it (the run loop goes on then), else the next instruction at once.
 [[gnu::always_inline]] inline uint8_t* VM_GoOnAfterBranch(uint8_t* sp, VMExec* e, bool letMessagesThrough, VMNext next,
-                                                          int32_t branchAt)
+                                                          int32_t branchAt, int32_t chain)
 {
     if (letMessagesThrough) [[unlikely]]
     {
         e->current = branchAt;
         return VM_LetMessagesThroughThen(VM_GoOnAt(next, sp, e));
     }
-    return VM_RunNextKept(sp, e, next);
+    return VM_RunNextKept(sp, e, next, chain);
 }
 // Continues the run at a byte position of its code.
 inline void VM_Jump(VMExec* exec, int32_t position)

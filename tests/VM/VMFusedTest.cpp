@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -721,4 +723,40 @@ TEST_F(FusedTest, AnErrorAfterFusedStepsIsReportedAtItsInstruction)
         EXPECT_EQ(s_at, (std::vector<std::string>{"pwl_Script_f +68", "main +60"}));
     }
     Error_SetHandler(previous);
+}
+
+// Code whose last instruction is a fused step's, or whose branch leads to its end: the run ends there, a called script
+// giving its caller 0, with the fused forms as with the plain handlers.
+TEST_F(FusedTest, FusedStepsThatReachTheEndOfTheCode)
+{
+    Script("off_end", "push.v arg.argument0\npush.e 2\nconv.i.v\nmul.v.v\n", 1);
+    const struct
+    {
+        const char* name;
+        const char* text;
+        double result; // for the argument 3 (NaN: no result)
+    } cases[] = {
+        {"ends_in_arithmetic", "push.v arg.argument0\npush.e 1\nconv.i.v\nadd.v.v\n", 4},
+        {"callee_runs_off_its_end", "push.v arg.argument0\ncall.i off_end 1\npush.e 5\nconv.i.v\nadd.v.v\nret.v\n", 5},
+        {"branches_to_the_end",
+         "push.v arg.argument0\npush.e 0\nconv.i.v\nset.v.v le\nbf end\npush.e 7\nconv.i.v\nend:\n",
+         std::numeric_limits<double>::quiet_NaN()},
+    };
+    std::vector<int32_t> codes;
+    for (const auto& c : cases)
+        codes.push_back(Code(c.name, c.text, 1));
+    ASSERT_EQ(Load(), "");
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        for (double a : {3.0, -1.0})
+            EXPECT_EQ(Outcome(codes[i], nullptr, RValue(a), false), Outcome(codes[i], nullptr, RValue(a), true));
+        RValue three(3.0);
+        RValue result = Run(codes[i], nullptr, {&three});
+        if (std::isnan(cases[i].result))
+            EXPECT_TRUE(result.Is(ValueKind::Undefined));
+        else
+            EXPECT_EQ(result.val, cases[i].result);
+        result.Free();
+    }
 }
