@@ -100,6 +100,7 @@ void RTreeLeafGrid::AddToBucket(int32_t bucket, int32_t slot)
         run.room = room;
     }
     m_pool[size_t(run.first + run.count++)] = slot;
+    NoteCount(bucket);
 }
 
 void RTreeLeafGrid::Enter(int32_t slot, const Span& s)
@@ -130,7 +131,9 @@ void RTreeLeafGrid::Leave(int32_t slot, const Span& s)
                    BucketRun& run = m_buckets[size_t(b)];
                    int32_t* const first = m_pool.data() + run.first;
                    int32_t* const at = std::find(first, first + run.count, slot);
-                   if (at != first + run.count) *at = first[--run.count];
+                   if (at == first + run.count) return;
+                   *at = first[--run.count];
+                   NoteCount(b);
                });
 }
 
@@ -246,6 +249,7 @@ void RTreeLeafGrid::Layout()
     // Each entry's cells worked out for the new side, the buckets' entries counted, then each bucket given its run
     // (with room to spare) and filled in slot order.
     m_buckets.assign(buckets, BucketRun{0, 0, 0});
+    m_paired.assign((buckets + 63) / 64, 0);
     const int32_t slots = Size();
     for (int32_t k = 0; k < slots; ++k)
     {

@@ -111,6 +111,15 @@ class RTreeLeafGrid
         int32_t first, count, room;
     };
     std::vector<BucketRun> m_buckets;
+    // A bit a bucket, set while it holds two entries or more: the pair sweep visits only those (in a sparse room most
+    // buckets hold none or one). Kept as the entries join and leave buckets.
+    std::vector<uint64_t> m_paired;
+    void NoteCount(int32_t bucket)
+    {
+        const uint64_t bit = uint64_t(1) << (uint32_t(bucket) & 63u);
+        uint64_t& word = m_paired[size_t(bucket) >> 6];
+        word = m_buckets[size_t(bucket)].count >= 2 ? word | bit : word & ~bit;
+    }
     std::vector<int32_t> m_pool;
     int32_t m_poolLive = 0;      // the room of the runs in use
     std::vector<int32_t> m_wide; // entries kept out of the cells, searched one by one
@@ -241,70 +250,71 @@ template <class Visit> void RTreeLeafGrid::PairsEach(Visit&& visit)
 {
     const RTreeRect* rects = m_rects.data();
     const Span* spans = m_spans.data();
-    const int32_t buckets = int32_t(m_bucketMask) + 1;
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    for (int32_t b = 0; b < buckets; ++b)
-    {
-        const BucketRun run = m_buckets[size_t(b)];
-        if (run.count < 2) continue;
-        const int32_t* slots = m_pool.data() + run.first;
-        if (run.count == 2)
+    for (size_t w = 0, words = m_paired.size(); w < words; ++w)
+        for (uint64_t paired = m_paired[w]; paired; paired &= paired - 1)
         {
-            // The commonest bucket of a sparse room: its one pair tested as it is.
-            const int32_t s = slots[0], t = slots[1];
-            if (RTree_Overlap(rects[s], rects[t]) &&
-                Bucket(std::max(spans[s].x0, spans[t].x0), std::max(spans[s].y0, spans[t].y0)) == b)
-                visit(s, t);
-            continue;
-        }
-        const size_t n = size_t(run.count), padded = (n + 3) & ~size_t(3);
-        m_scan.Reserve(padded);
-        if (m_candidates.size() < kCandidates + padded) m_candidates.resize(kCandidates + padded);
-        Scan& scan = m_scan;
-        for (size_t k = 0; k < n; ++k)
-        {
-            const int32_t s = slots[k];
-            const RTreeRect& r = rects[s];
-            scan.minX[k] = r.minX;
-            scan.minY[k] = r.minY;
-            scan.maxX[k] = r.maxX;
-            scan.maxY[k] = r.maxY;
-            scan.slot[k] = s;
-            scan.cellX[k] = spans[s].x0;
-            scan.cellY[k] = spans[s].y0;
-        }
-        for (size_t k = n; k < padded; ++k)
-        {
-            // Its minimum beyond every maximum of the finite entries of the cells.
-            scan.minX[k] = scan.minY[k] = kInf;
-            scan.maxX[k] = scan.maxY[k] = -kInf;
-        }
-        // Each entry against every group of four of the bucket (the same number of groups for each, so that the
-        // loops' ends are foreseen), keeping the overlapping ones after it without a branch on whether they overlap.
-        Candidate* const c = m_candidates.data();
-        size_t count = 0;
-        for (size_t e = 0; e + 1 < n; ++e)
-        {
-            const RTreeRect r{scan.minX[e], scan.minY[e], scan.maxX[e], scan.maxY[e]};
-            for (size_t at = 0; at < padded; at += 4)
+            const int32_t b = int32_t(w * 64 + size_t(__builtin_ctzll(paired)));
+            const BucketRun run = m_buckets[size_t(b)];
+            const int32_t* slots = m_pool.data() + run.first;
+            if (run.count == 2)
             {
-                // The entries of the group after e: from place e + 1 - at on.
-                const int32_t after = std::clamp(int32_t(e) + 1 - int32_t(at), 0, 4);
-                const uint32_t bits = OverlapBits(r, scan, at) & (0xFu << after);
-                for (uint32_t k = 0; k < 4; ++k)
+                // The commonest bucket of a sparse room: its one pair tested as it is.
+                const int32_t s = slots[0], t = slots[1];
+                if (RTree_Overlap(rects[s], rects[t]) &&
+                    Bucket(std::max(spans[s].x0, spans[t].x0), std::max(spans[s].y0, spans[t].y0)) == b)
+                    visit(s, t);
+                continue;
+            }
+            const size_t n = size_t(run.count), padded = (n + 3) & ~size_t(3);
+            m_scan.Reserve(padded);
+            if (m_candidates.size() < kCandidates + padded) m_candidates.resize(kCandidates + padded);
+            Scan& scan = m_scan;
+            for (size_t k = 0; k < n; ++k)
+            {
+                const int32_t s = slots[k];
+                const RTreeRect& r = rects[s];
+                scan.minX[k] = r.minX;
+                scan.minY[k] = r.minY;
+                scan.maxX[k] = r.maxX;
+                scan.maxY[k] = r.maxY;
+                scan.slot[k] = s;
+                scan.cellX[k] = spans[s].x0;
+                scan.cellY[k] = spans[s].y0;
+            }
+            for (size_t k = n; k < padded; ++k)
+            {
+                // Its minimum beyond every maximum of the finite entries of the cells.
+                scan.minX[k] = scan.minY[k] = kInf;
+                scan.maxX[k] = scan.maxY[k] = -kInf;
+            }
+            // Each entry against every group of four of the bucket (the same number of groups for each, so that the
+            // loops' ends are foreseen), keeping the overlapping ones after it without a branch on whether they
+            // overlap.
+            Candidate* const c = m_candidates.data();
+            size_t count = 0;
+            for (size_t e = 0; e + 1 < n; ++e)
+            {
+                const RTreeRect r{scan.minX[e], scan.minY[e], scan.maxX[e], scan.maxY[e]};
+                for (size_t at = 0; at < padded; at += 4)
                 {
-                    c[count] = {int32_t(e), int32_t(at + k)};
-                    count += (bits >> k) & 1u;
+                    // The entries of the group after e: from place e + 1 - at on.
+                    const int32_t after = std::clamp(int32_t(e) + 1 - int32_t(at), 0, 4);
+                    const uint32_t bits = OverlapBits(r, scan, at) & (0xFu << after);
+                    for (uint32_t k = 0; k < 4; ++k)
+                    {
+                        c[count] = {int32_t(e), int32_t(at + k)};
+                        count += (bits >> k) & 1u;
+                    }
+                }
+                if (count > kCandidates)
+                {
+                    ReportCandidates(b, count, visit);
+                    count = 0;
                 }
             }
-            if (count > kCandidates)
-            {
-                ReportCandidates(b, count, visit);
-                count = 0;
-            }
+            ReportCandidates(b, count, visit);
         }
-        ReportCandidates(b, count, visit);
-    }
     // The entries kept out of the cells, against every entry; two of them once, from the lower slot.
     for (const int32_t w : m_wide)
     {

@@ -274,3 +274,42 @@ TEST(RTreeLeafGrid, ThePairSweepReportsEachOverlappingPairOnce)
     ASSERT_TRUE(f.grid.Prepare());
     EXPECT_GT(f.ExpectPairs("moved"), 750u);
 }
+
+// Entries moved into and out of each other's cells between sweeps, the buckets kept: a pair is swept from the sweep
+// after its entries meet in a bucket (one that was empty, or held one entry) until the sweep after they part,
+// however many of a bucket's entries come and go.
+TEST(RTreeLeafGrid, ThePairSweepFollowsEntriesIntoAndOutOfTheirBuckets)
+{
+    Followed f;
+    auto at = [](float x, float y) { return RTreeRect{x, y, x + 10, y + 10}; };
+    for (uintptr_t k = 0; k < 40; ++k)
+        f.Place(Id(k + 1), at(float(k) * 100, 0));
+    ASSERT_TRUE(f.grid.Prepare());
+    const int32_t layouts = f.grid.Layouts();
+    EXPECT_EQ(f.ExpectPairs("apart"), 0u);
+    struct Move
+    {
+        uintptr_t id;
+        float x, y;
+        size_t pairs;
+    } const moves[] = {
+        {1, 203, 4, 1},      // onto 3, its own cell left empty
+        {2, 205, 2, 3},      // a third into that cell
+        {3, 5000, 5000, 1},  // one of three out, to a cell of its own
+        {1, 5004, 5003, 1},  // to it: the pair 1-2 parts and 1-3 meets
+        {2, 2000, 0, 2},     // onto 21, its cell left empty
+        {21, 5002, 5001, 3}, // out of 2's cell, to the pair 1-3
+        {2, 5001, 5006, 6},  // four in one cell
+        {3, 200, 0, 3},      // back to its own cell
+        {1, 6000, 6000, 1},  // only 2 and 21 left together
+        {21, 2000, 0, 0},    // every entry apart again
+        {2, 100, 0, 0},
+    };
+    for (const Move& m : moves)
+    {
+        f.Place(Id(m.id), at(m.x, m.y));
+        ASSERT_TRUE(f.grid.Prepare());
+        EXPECT_EQ(f.ExpectPairs("moved"), m.pairs) << "after moving " << m.id;
+    }
+    EXPECT_EQ(f.grid.Layouts(), layouts);
+}
