@@ -4,6 +4,7 @@
 
 #include "Collision/Collision_Main.h"
 #include "Base/ProfileMarkers.h"
+#include "Base/Rounding.h"
 #include "Instance/Instance.h"
 #include "Resource/Skeleton.h"
 #include "Resource/Sprite_Record.h"
@@ -408,11 +409,11 @@ bool CInstance::Collision(CInstance* a, CInstance* b, bool refreshBoxes)
                      : first->CollisionSprite(Pose(a, false), second, Pose(b, false));
     }
     if (whole) return true;
-    if (std::floor(std::max(a->m_bboxLeft, b->m_bboxLeft) + 0.49999f) ==
-        std::floor(std::min(a->m_bboxRight, b->m_bboxRight) + 0.5f))
+    if (Rounding_Floor(std::max(a->m_bboxLeft, b->m_bboxLeft) + 0.49999f) ==
+        Rounding_Floor(std::min(a->m_bboxRight, b->m_bboxRight) + 0.5f))
         return false;
-    if (std::floor(std::max(a->m_bboxTop, b->m_bboxTop) + 0.49999f) ==
-        std::floor(std::min(a->m_bboxBottom, b->m_bboxBottom) + 0.5f))
+    if (Rounding_Floor(std::max(a->m_bboxTop, b->m_bboxTop) + 0.49999f) ==
+        Rounding_Floor(std::min(a->m_bboxBottom, b->m_bboxBottom) + 0.5f))
         return false;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "Resource/Sprite_Record.h"
 
 #include "Base/ProfileMarkers.h"
+#include "Base/Rounding.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Table.h"
 #include "Value/Value_Operators.h"
@@ -49,7 +50,7 @@ struct MaskFrame
     float ox, oy;
 
     MaskFrame(const CSprite* s, float frame)
-        : mask(s->GetMask(int32_t(std::floor(frame)))), stride(s->MaskStride()), w(s->m_width), h(s->m_height),
+        : mask(s->GetMask(Rounding_FloorToInt(frame))), stride(s->MaskStride()), w(s->m_width), h(s->m_height),
           ox(float(s->m_xOrigin)), oy(float(s->m_yOrigin))
     {
     }
@@ -302,10 +303,10 @@ bool CSprite::CollisionSprite(const SpritePose& p1, const CSprite* sprite2, cons
     ProfileMarker marker(PROFILE_ENGINE, 3);
     if (!sprite2 || p1.xscale == 0 || p1.yscale == 0 || p2.xscale == 0 || p2.yscale == 0) return false;
     const Posed a(this, p1), b(sprite2, p2);
-    const float x0 = std::floor(std::max(p1.bbox[0], p2.bbox[0])) + 0.5f;
-    const float xEnd = std::ceil(std::min(p1.bbox[2], p2.bbox[2]));
-    const float y0 = std::floor(std::max(p1.bbox[1], p2.bbox[1])) + 0.5f;
-    const float yEnd = std::ceil(std::min(p1.bbox[3], p2.bbox[3]));
+    const float x0 = Rounding_Floor(std::max(p1.bbox[0], p2.bbox[0])) + 0.5f;
+    const float xEnd = Rounding_Ceil(std::min(p1.bbox[2], p2.bbox[2]));
+    const float y0 = Rounding_Floor(std::max(p1.bbox[1], p2.bbox[1])) + 0.5f;
+    const float yEnd = Rounding_Ceil(std::min(p1.bbox[3], p2.bbox[3]));
     if (!a.rotated && !b.rotated)
     {
         for (float X = x0; X < xEnd; X += 1.0f)
@@ -354,7 +355,7 @@ bool CSprite::CollisionSpriteInteger(const SpritePose& p1, const CSprite* sprite
         return false;
     const CSprite* s[2] = {this, sprite2};
     const SpritePose* p[2] = {&p1, &p2};
-    const uint8_t* mask[2] = {GetMask(int32_t(std::floor(p1.frame))), sprite2->GetMask(int32_t(std::floor(p2.frame)))};
+    const uint8_t* mask[2] = {GetMask(Rounding_FloorToInt(p1.frame)), sprite2->GetMask(Rounding_FloorToInt(p2.frame))};
     const int32_t i0 = Trunc(std::max(p1.bbox[0], p2.bbox[0])), i1 = Trunc(std::min(p1.bbox[2], p2.bbox[2]));
     const int32_t j0 = Trunc(std::max(p1.bbox[1], p2.bbox[1])), j1 = Trunc(std::min(p1.bbox[3], p2.bbox[3]));
     const double eps = g_MathEpsilon;

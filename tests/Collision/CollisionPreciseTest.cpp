@@ -289,3 +289,50 @@ TEST_F(PreciseTest, PreciseSpritesAskTheMaskWithRoundedCoordinates)
     EXPECT_FALSE(i->CollisionPoint(15, 22, true));
     EXPECT_TRUE(i->CollisionPoint(15, 22, false)); // not precise: the box decides
 }
+
+// Pairs of 4 x 3 boxes whose edges fall on quarter pixels, on both sides of zero, half-pixel edges among them: a pair
+// of precise sprites (tested pixel by pixel) meets where a pixel centre lies in both boxes, their left and top edges
+// counting and their right and bottom ones not; a pair of plain boxes where a centre lies in their overlap, both of
+// its edges counting.
+TEST_F(PreciseTest, PairsMeetAtThePixelCentresOfTheirOverlapOnEitherSideOfZero)
+{
+    const int32_t sprite = m_nextSprite++;
+    AddSprite(sprite, 0, 0, 3, 2, 0, 0);
+    TestSprite(sprite).m_width = 4;
+    TestSprite(sprite).m_height = 3;
+    TestSprite(sprite).m_precise = true; // without a mask: solid over its box
+    const int32_t precise = AddObject(sprite, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL);
+    const int32_t plain = BoxObject(4, 3);
+    // Whether a pixel centre lies in [lo, hi), or in [lo, hi] when closed.
+    auto centreIn = [](float lo, float hi, bool closed)
+    {
+        for (float c = std::floor(lo) - 0.5f; c <= hi; c += 1.0f)
+            if (c >= lo && (c < hi || (closed && c == hi))) return true;
+        return false;
+    };
+    for (const int32_t object : {precise, plain})
+    {
+        const bool closed = object == plain;
+        CInstance* a = Make(object, 0, 0);
+        CInstance* b = Make(object, 0, 0);
+        int32_t hits = 0, misses = 0;
+        for (const float base : {-10.5f, -2.25f, -0.75f, 0.0f, 7.5f})
+            for (int32_t dx = -19; dx <= 19; ++dx)
+                for (int32_t dy = -15; dy <= 15; ++dy)
+                {
+                    const float ax = base, ay = -base - 0.25f, bx = ax + 0.25f * float(dx), by = ay + 0.25f * float(dy);
+                    a->SetPosition(ax, ay);
+                    b->SetPosition(bx, by);
+                    const float left = std::max(ax, bx), right = std::min(ax, bx) + 4;
+                    const float top = std::max(ay, by), bottom = std::min(ay, by) + 3;
+                    const bool expected =
+                        left < right && top < bottom && centreIn(left, right, closed) && centreIn(top, bottom, closed);
+                    ASSERT_EQ(CInstance::Collision(a, b, true), expected)
+                        << (closed ? "plain" : "precise") << " boxes at " << ax << "," << ay << " and " << bx << ","
+                        << by;
+                    (expected ? hits : misses)++;
+                }
+        EXPECT_GT(hits, 1000);
+        EXPECT_GT(misses, 1000);
+    }
+}
