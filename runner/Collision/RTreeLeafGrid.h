@@ -301,6 +301,8 @@ template <class Visit> void RTreeLeafGrid::PairsEach(Visit&& visit)
                     // The entries of the group after e: from place e + 1 - at on.
                     const int32_t after = std::clamp(int32_t(e) + 1 - int32_t(at), 0, 4);
                     const uint32_t bits = OverlapBits(r, scan, at) & (0xFu << after);
+                    // Written out four times over: left to itself, the compiler keeps it a loop here.
+#pragma GCC unroll 4
                     for (uint32_t k = 0; k < 4; ++k)
                     {
                         c[count] = {int32_t(e), int32_t(at + k)};
