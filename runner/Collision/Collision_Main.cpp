@@ -358,13 +358,13 @@ void ManagedPairs()
             CObject* first = Object_Get(lo);
             CObject* second = Object_Get(hi);
             if (!first || !second || !((first->flags | second->flags) & OBJECT_FLAG_MANAGED)) continue;
-            for (CInstanceNode* p = first->ownInstances.Head(); p; p = p->next)
+            for (CInstance* p : first->ownInstances.Instances())
             {
-                if (p->instance->m_instanceFlags & kNotLive) continue;
-                for (CInstanceNode* q = second->ownInstances.Head(); q; q = q->next)
+                if (p->m_instanceFlags & kNotLive) continue;
+                for (CInstance* q : second->ownInstances.Instances())
                 {
-                    if (q->instance->m_instanceFlags & kNotLive) continue;
-                    if (CInstance::Collision(p->instance, q->instance, true)) RespondToPair(p->instance, q->instance);
+                    if (q->m_instanceFlags & kNotLive) continue;
+                    if (CInstance::Collision(p, q, true)) RespondToPair(p, q);
                 }
             }
         }
@@ -566,9 +566,8 @@ int32_t Collision_PrepareTreeForTarget(int32_t target, CObject** object)
             CObject* each = Object_Get(k);
             if (!each || ObjectTracked(each)) continue;
             each->flags |= OBJECT_FLAG_KEPT_IN_TREE;
-            for (CInstanceNode* p = each->ownInstances.Head(); p; p = p->next)
+            for (CInstance* i : each->ownInstances.Instances())
             {
-                CInstance* i = p->instance;
                 if ((i->m_instanceFlags & Collision_ExclusionMask) || !Sprite_Exists(Collision_SpriteIndex(i)))
                     continue;
                 InsertForQuery(i);
@@ -585,8 +584,8 @@ int32_t Collision_PrepareTreeForTarget(int32_t target, CObject** object)
     if (ObjectTracked(o) || Collision_AllInTree) return 1;
     o->flags |= OBJECT_FLAG_KEPT_IN_TREE;
     o->children.ForEach([](CObject* child) { child->MarkKeptInTree(); });
-    for (CInstanceNode* p = o->familyInstances.Head(); p; p = p->next)
-        if (!(p->instance->m_instanceFlags & Collision_ExclusionMask)) InsertForQuery(p->instance);
+    for (CInstance* i : o->familyInstances.Instances())
+        if (!(i->m_instanceFlags & Collision_ExclusionMask)) InsertForQuery(i);
     return 1;
 }
 

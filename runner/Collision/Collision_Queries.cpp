@@ -54,12 +54,8 @@ template <class F> void ForEachCandidate(int32_t target, F&& visit)
     }
     CObject* o = target >= 0 ? Object_Get(target) : nullptr;
     if (!o) return;
-    for (CInstanceNode* n = o->familyInstances.Head(); n;)
-    {
-        CInstanceNode* next = n->next;
-        if (!visit(n->instance)) return;
-        n = next;
-    }
+    for (CInstance* i : o->familyInstances.Instances())
+        if (!visit(i)) return;
 }
 
 // The first hit, or every hit appended to the list; live instances only, the caller skipped with notme.
@@ -471,9 +467,8 @@ bool CInstance::PlaceFree(QoObjectBase* self, float x, float y)
     }
     // Solid instances of objects kept out of the tree are met directly.
     for (CObject* o : ObjectsOutsideTree())
-        for (CInstanceNode* n = o->ownInstances.Head(); n; n = n->next)
+        for (CInstance* i : o->ownInstances.Instances())
         {
-            CInstance* i = n->instance;
             if (i->IsLive() && i->m_id != caller->m_id && (i->m_instanceFlags & INSTANCE_FLAG_SOLID) &&
                 CInstance::Collision(i, caller, true))
                 return false;

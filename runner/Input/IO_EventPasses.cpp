@@ -36,13 +36,8 @@ template <class Visit> void ForEachListedIn(uint64_t pass, int32_t subtype, Visi
         const CObject* object = Object_Get(EventList_Items(uint32_t(kMouse), subtype)[k]);
         if (!object) continue;
         const CEvent* handler = object->GetEvent(uint32_t(kMouse), subtype);
-        for (CInstanceNode* n = object->ownInstances.Head(); n;)
-        {
-            CInstanceNode* next = n->next;
-            CInstance* instance = n->instance;
+        for (CInstance* instance : object->ownInstances.Instances())
             if (instance->IsLive() && instance->m_creationPass <= pass) visit(instance, object, handler);
-            n = next;
-        }
     }
 }
 
@@ -96,9 +91,8 @@ void TestPointerOver(uint64_t pass, int32_t subtype, PointerTests& tests, const 
         if (!object) continue;
         if (skip && !tests.codeMayRun && size_t(object->index) < skip->size() && (*skip)[size_t(object->index)])
             continue;
-        for (CInstanceNode* n = object->ownInstances.Head(); n; n = n->next)
+        for (CInstance* i : object->ownInstances.Instances())
         {
-            CInstance* i = n->instance;
             if (!i->IsLive()) continue;
             if (i->m_creationPass >= pass)
             {

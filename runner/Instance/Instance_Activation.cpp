@@ -191,8 +191,8 @@ int32_t Instance_CountLive(int32_t target)
     CObject* object = Object_Get(target);
     if (!object) return 0;
     constexpr uint32_t kNotCounted = INSTANCE_FLAGS_NOT_LIVE | INSTANCE_FLAG_OBJECT_CHANGE_PENDING;
-    for (CInstanceNode* node = object->familyInstances.Head(); node; node = node->next)
-        n += !(node->instance->m_instanceFlags & kNotCounted);
+    for (const CInstance* i : object->familyInstances.Instances())
+        n += !(i->m_instanceFlags & kNotCounted);
     for (CInstance* i : g_PendingObjectChange)
         n += i->IsLive() && Instance_IsOfObject(i, target);
     for (CInstance* i : g_PendingActivation)
@@ -262,8 +262,8 @@ template <class F> void ForEachCandidate(int32_t target, F&& f)
     }
     if (target < 0 || target >= INSTANCE_ID_FIRST) return;
     if (CObject* object = Object_Get(target))
-        for (CInstanceNode* node = object->familyInstances.Head(); node; node = node->next)
-            if (node->instance->IsLive()) f(node->instance);
+        for (CInstance* i : object->familyInstances.Instances())
+            if (i->IsLive()) f(i);
 }
 
 } // namespace

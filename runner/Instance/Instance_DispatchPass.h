@@ -17,51 +17,53 @@ inline void Instance_PrefetchRecord(const CInstance* instance)
         __builtin_prefetch(p + at);
 }
 
+// Visits the own instances of `object` after the one stamped `after` (0: from the first) that are live and were made
+// no later than `pass`: visit(instance, object, handler). The list's walk is open throughout, so that its places stay
+// where they are under the handlers.
+template <class Visit>
+void Event_ForEachOwnAfter(uint64_t pass, const CObject* object, const CEvent* handler, uint64_t after, Visit&& visit)
+{
+    const CInstanceList& list = object->ownInstances;
+    const CInstanceList::Walk walk(list);
+    for (int32_t at = walk.After(after).Place(); at < list.Places(); at = list.NextPlace(at + 1))
+    {
+        CInstance* instance = list.At(at).instance;
+        if (!instance->IsLive() || instance->m_creationPass > pass) continue;
+        // While this one runs, the members of the next instance are fetched into cache and the record of the one
+        // after it, so that neither load waits on memory when their turn comes.
+        if (at + 1 < list.Places())
+        {
+            if (at + 2 < list.Places())
+                if (const CInstance* ahead = list.At(at + 2).instance) Instance_PrefetchRecord(ahead);
+            if (const CInstance* next = list.At(at + 1).instance; next && next->IsLive()) next->PrefetchMembers();
+        }
+        visit(instance, object, handler);
+    }
+}
+
 // Visits, for every object of the event list of (type, subtype) from the k-th on, its own instances that are live and
 // were made no later than `pass`: visit(instance, object, the object's handler for the event); the k-th object's walk
-// starts at node `from` (null: that object is done), with its handler as given. The next instance is taken before the
-// visit, and the list is read again for each object, since a handler may rebuild the event lists.
+// starts after its instance stamped `after` (with its handler as given; null object: none). Instances that join the
+// list during the walk are met at its end, and the event list is read again for each object, since a handler may
+// rebuild the event lists.
 template <class Visit>
 void Event_ForEachListedFrom(uint64_t pass, int32_t type, int32_t subtype, int32_t k, const CObject* object,
-                             const CEvent* handler, CInstanceNode* from, Visit&& visit)
+                             const CEvent* handler, uint64_t after, Visit&& visit)
 {
-    for (CInstanceNode* n = from;;)
+    if (object) Event_ForEachOwnAfter(pass, object, handler, after, visit);
+    while (++k < EventList_Count(uint32_t(type), subtype))
     {
-        while (n)
-        {
-            CInstanceNode* next = n->next;
-            CInstance* instance = n->instance;
-            if (instance->IsLive() && instance->m_creationPass <= pass)
-            {
-                // While this one runs, the members of the next instance are fetched into cache, the record of the
-                // one after it, and the node after that: each is read from what the step before fetched, so that
-                // none of these loads waits on memory.
-                if (next)
-                {
-                    if (const CInstanceNode* after = next->next)
-                    {
-                        if (after->next) __builtin_prefetch(after->next);
-                        Instance_PrefetchRecord(after->instance);
-                    }
-                    if (next->instance->IsLive()) next->instance->PrefetchMembers();
-                }
-                visit(instance, object, handler);
-            }
-            n = next;
-        }
-        if (++k >= EventList_Count(uint32_t(type), subtype)) return;
         object = Object_Get(EventList_Items(uint32_t(type), subtype)[k]);
-        if (!object) continue;
         // A listed object without an instance in the room needs no handler.
-        n = object->ownInstances.Head();
-        if (n) handler = object->GetEvent(uint32_t(type), subtype);
+        if (!object || object->ownInstances.Count() == 0) continue;
+        Event_ForEachOwnAfter(pass, object, object->GetEvent(uint32_t(type), subtype), 0, visit);
     }
 }
 
 // The whole walk, from the first object of the list.
 template <class Visit> void Event_ForEachListedIn(uint64_t pass, int32_t type, int32_t subtype, Visit&& visit)
 {
-    Event_ForEachListedFrom(pass, type, subtype, -1, nullptr, nullptr, nullptr, visit);
+    Event_ForEachListedFrom(pass, type, subtype, -1, nullptr, nullptr, 0, visit);
 }
 
 // The same with a pass counter of its own (none is taken when no object handles the event).

@@ -178,8 +178,8 @@ void Instance_ForEachOfTarget(int32_t target, QoObjectBase* self, QoObjectBase* 
     else if (target >= 0)
     {
         if (CObject* o = Object_Get(target))
-            for (CInstanceNode* n = o->familyInstances.Head(); n; n = n->next)
-                add(n->instance);
+            for (CInstance* i : o->familyInstances.Instances())
+                add(i);
     }
     CInstance* const* found = count <= kLocal ? local : spilled.data();
     for (size_t k = 0; k < count; ++k)

@@ -101,15 +101,15 @@ void CInstance::JoinObjectLists(CObject* object)
     if (m_pListedObject == object) return;
     LeaveObjectLists();
     if (!object) return;
-    object->AddInstance(this);
-    m_pListedObject = object;
     m_listSequence = ++g_InstanceListSequence;
+    object->AddInstance(this, m_listSequence);
+    m_pListedObject = object;
 }
 
 void CInstance::LeaveObjectLists()
 {
     if (!m_pListedObject) return;
-    m_pListedObject->RemoveInstance(this);
+    m_pListedObject->RemoveInstance(this, m_listSequence);
     m_pListedObject = nullptr;
 }
 

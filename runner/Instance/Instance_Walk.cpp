@@ -52,12 +52,8 @@ bool Instance_ForEachOfObject(int32_t objectIndex, InstanceVisitor visit, void* 
 {
     CObject* object = Object_Get(objectIndex);
     if (!object) return false;
-    for (CInstanceNode* n = object->familyInstances.Head(); n;)
-    {
-        CInstanceNode* next = n->next;
-        if (!visit(n->instance, context)) break;
-        n = next;
-    }
+    for (CInstance* i : object->familyInstances.Instances())
+        if (!visit(i, context)) break;
     return true;
 }
 
@@ -81,8 +77,12 @@ bool Instance_FindFollowTarget(int32_t target, float& x, float& y)
     }
     else if (CObject* object = Object_Get(target))
     {
-        for (CInstanceNode* n = object->familyInstances.Head(); n && !found; n = n->next)
-            if (n->instance->IsLive()) found = n->instance;
+        for (CInstance* i : object->familyInstances.Instances())
+            if (i->IsLive())
+            {
+                found = i;
+                break;
+            }
     }
     if (!found) return false;
     found->RefreshBoundingBox();
@@ -97,8 +97,8 @@ void Instance_Remember(RememberedInstance& remembered, int32_t objectIndex)
     remembered.first = nullptr;
     remembered.alone = false;
     const CObject* object = Object_Get(objectIndex);
-    if (!object || !object->familyInstances.Head()) return;
-    remembered.first = object->familyInstances.Head()->instance;
+    if (!object || !object->familyInstances.First()) return;
+    remembered.first = object->familyInstances.First();
     remembered.alone = object->familyInstances.Count() == 1;
 }
 

@@ -16,89 +16,97 @@ CEvent::~CEvent()
 
 // ---- CInstanceList ----
 
-namespace
+void CInstanceList::Append(CInstance* instance, uint64_t stamp)
 {
-
-// Nodes of removed instances wait here for the next appends: instances deactivated and activated again every frame
-// (the camera's region) move between the lists without going to the memory manager.
-struct NodeCache
-{
-    static constexpr int32_t kKept = 1024;
-    CInstanceNode* first = nullptr;
-    int32_t count = 0;
-};
-NodeCache g_nodes;
-
-CInstanceNode* TakeNode()
-{
-    CInstanceNode* node = g_nodes.first;
-    if (!node) return new CInstanceNode;
-    g_nodes.first = node->next;
-    --g_nodes.count;
-    *node = CInstanceNode{};
-    return node;
-}
-
-void GiveNode(CInstanceNode* node)
-{
-    if (g_nodes.count >= NodeCache::kKept)
-    {
-        delete node;
-        return;
-    }
-    node->next = g_nodes.first;
-    g_nodes.first = node;
-    ++g_nodes.count;
-}
-
-} // namespace
-
-void CInstanceList::Append(CInstance* instance)
-{
-    CInstanceNode* node = TakeNode();
-    node->instance = instance;
-    node->previous = m_tail;
-    if (m_tail)
-        m_tail->next = node;
-    else
-        m_head = node;
-    m_tail = node;
+    if (m_walks == 0 && m_holes > 0 && m_holes * 2 >= Places()) Close();
+    if (!m_entries.empty() && m_entries.back().stamp >= stamp) m_ordered = false;
+    m_entries.push_back({instance, stamp});
     ++m_count;
-    if (!m_index.m_elements) m_index.Init(16);
-    m_index.Insert(instance, node);
 }
 
-CInstanceNode* CInstanceList::NodeOf(const CInstance* instance) const
+int32_t CInstanceList::PlaceOf(const CInstance* instance, uint64_t stamp) const
 {
-    if (!m_index.m_elements) return nullptr;
-    auto* entry = m_index.Find(instance);
-    return entry ? entry->value : nullptr;
+    if (!instance) return -1;
+    if (m_ordered)
+    {
+        auto at = std::lower_bound(m_entries.begin(), m_entries.end(), stamp,
+                                   [](const Entry& e, uint64_t s) { return e.stamp < s; });
+        // Holes keep their stamps, so the search lands on the instance's own entry, whichever one holds it.
+        for (; at != m_entries.end() && at->stamp == stamp; ++at)
+            if (at->instance == instance) return int32_t(at - m_entries.begin());
+        return -1;
+    }
+    for (size_t k = 0; k < m_entries.size(); ++k)
+        if (m_entries[k].instance == instance) return int32_t(k);
+    return -1;
 }
 
-bool CInstanceList::Remove(CInstance* instance)
+int32_t CInstanceList::PlaceAfter(uint64_t stamp) const
 {
-    auto* entry = m_index.Find(instance);
-    if (!entry) return false;
-    CInstanceNode* n = entry->value;
-    m_index.Delete(instance);
-    (n->previous ? n->previous->next : m_head) = n->next;
-    (n->next ? n->next->previous : m_tail) = n->previous;
-    GiveNode(n);
+    if (stamp == 0) return 0;
+    if (m_ordered)
+        return int32_t(std::upper_bound(m_entries.begin(), m_entries.end(), stamp,
+                                        [](uint64_t s, const Entry& e) { return s < e.stamp; }) -
+                       m_entries.begin());
+    for (size_t k = 0; k < m_entries.size(); ++k)
+        if (m_entries[k].stamp == stamp) return int32_t(k + 1);
+    return Places();
+}
+
+bool CInstanceList::Remove(CInstance* instance, uint64_t stamp)
+{
+    const int32_t at = PlaceOf(instance, stamp);
+    if (at < 0) return false;
+    m_entries[size_t(at)].instance = nullptr;
     --m_count;
+    ++m_holes;
+    if (m_walks > 0) return true;
+    // The holes at the end go at once; the others once they are half the array or a walk opens.
+    while (!m_entries.empty() && !m_entries.back().instance)
+    {
+        m_entries.pop_back();
+        --m_holes;
+    }
+    if (m_holes > 0 && m_holes * 2 >= Places()) Close();
     return true;
+}
+
+void CInstanceList::OpenWalk() const
+{
+    if (m_walks++ == 0 && m_holes > 0) Close();
+}
+
+void CInstanceList::Close() const
+{
+    size_t kept = 0;
+    for (const Entry& e : m_entries)
+        if (e.instance) m_entries[kept++] = e;
+    m_entries.resize(kept);
+    m_holes = 0;
 }
 
 void CInstanceList::Clear()
 {
-    for (CInstanceNode* n = m_head; n;)
-    {
-        CInstanceNode* next = n->next;
-        delete n;
-        n = next;
-    }
-    m_head = m_tail = nullptr;
+    if (m_walks > 0)
+        m_entries.clear();
+    else
+        std::vector<Entry>().swap(m_entries);
+    m_holes = 0;
     m_count = 0;
-    m_index.FreeElements();
+    m_ordered = true;
+}
+
+CInstance* CInstanceList::First() const
+{
+    const int32_t at = NextPlace(0);
+    return at < Places() ? m_entries[size_t(at)].instance : nullptr;
+}
+
+CInstance* CInstanceList::Last() const
+{
+    for (size_t k = m_entries.size(); k-- > 0;)
+        if (m_entries[k].instance) return m_entries[k].instance;
+    return nullptr;
 }
 
 // ---- Loading ----
@@ -331,18 +339,18 @@ void CObject::MarkKeptInTree()
 
 uint64_t g_ObjectListsGeneration = 0;
 
-void CObject::AddInstance(CInstance* instance)
+void CObject::AddInstance(CInstance* instance, uint64_t stamp)
 {
     ++g_ObjectListsGeneration;
-    ownInstances.Append(instance);
+    ownInstances.Append(instance, stamp);
     for (CObject* o = this; o; o = o->parent)
-        o->familyInstances.Append(instance);
+        o->familyInstances.Append(instance, stamp);
 }
 
-void CObject::RemoveInstance(CInstance* instance)
+void CObject::RemoveInstance(CInstance* instance, uint64_t stamp)
 {
     ++g_ObjectListsGeneration;
-    ownInstances.Remove(instance);
+    ownInstances.Remove(instance, stamp);
     for (CObject* o = this; o; o = o->parent)
-        o->familyInstances.Remove(instance);
+        o->familyInstances.Remove(instance, stamp);
 }

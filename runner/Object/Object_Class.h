@@ -198,38 +198,102 @@ class CChildMap : public CHashMap<int, CObject*>
     }
 };
 
-// A doubly linked list of instances. Adding and removing cost no search: each list keeps an index from instance to
-// its node, since an instance sits in its object's own list and in the family list of every ancestor and leaves them
-// in any order.
-struct CInstanceNode
-{
-    CInstanceNode* next = nullptr;
-    CInstanceNode* previous = nullptr;
-    CInstance* instance = nullptr;
-};
+// An object's instances in the order they joined, held in one array so that a walk reads them one after another.
+// Each entry keeps the stamp the instance joined with (its list sequence, taken as it joins its object's lists, and
+// the same for all of them): the entries stand in stamp order, so an instance's place is found by a binary search. A
+// removed instance leaves a hole; holes are closed up when no walk of the list is open, so that a walk's place in the
+// array never moves under it. A walk (Walk) visits the entries by place: instances appended during it are met at the
+// end, removed ones are not met any more.
 class CInstanceList
 {
   public:
+    struct Entry
+    {
+        CInstance* instance; // null: a hole left by a removal
+        uint64_t stamp;
+    };
+
     CInstanceList() = default;
-    ~CInstanceList() { Clear(); }
+    ~CInstanceList() = default;
     CInstanceList(const CInstanceList&) = delete;
     CInstanceList& operator=(const CInstanceList&) = delete;
 
-    void Append(CInstance* instance);
-    // Unlinks the instance's node; false when it is not in the list.
-    bool Remove(CInstance* instance);
-    // The instance's node, null when it is not in the list.
-    CInstanceNode* NodeOf(const CInstance* instance) const;
+    void Append(CInstance* instance, uint64_t stamp);
+    // Takes the instance (which joined with `stamp`) out; false when it is not in the list.
+    bool Remove(CInstance* instance, uint64_t stamp);
+    bool Contains(const CInstance* instance, uint64_t stamp) const { return PlaceOf(instance, stamp) >= 0; }
     void Clear();
-    CInstanceNode* Head() const { return m_head; }
-    CInstanceNode* Tail() const { return m_tail; }
     int32_t Count() const { return m_count; }
+    // The first and the last instance, null when the list is empty.
+    CInstance* First() const;
+    CInstance* Last() const;
+
+    // While one is open the list's places stay where they are. Holes are closed as the first walk opens.
+    class Walk
+    {
+      public:
+        explicit Walk(const CInstanceList& list) : m_list(list) { m_list.OpenWalk(); }
+        ~Walk() { --m_list.m_walks; }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+        struct End
+        {
+        };
+        class Iterator
+        {
+          public:
+            Iterator(const CInstanceList& list, int32_t at) : m_list(&list), m_at(list.NextPlace(at)) {}
+            CInstance* operator*() const { return m_list->m_entries[size_t(m_at)].instance; }
+            Iterator& operator++()
+            {
+                m_at = m_list->NextPlace(m_at + 1);
+                return *this;
+            }
+            bool operator!=(End) const { return m_at < m_list->Places(); }
+            int32_t Place() const { return m_at; }
+
+          private:
+            const CInstanceList* m_list;
+            int32_t m_at;
+        };
+        Iterator begin() const { return Iterator(m_list, 0); }
+        End end() const { return {}; }
+        // The walk from the first instance whose stamp is above `stamp` (0: from the first).
+        Iterator After(uint64_t stamp) const { return Iterator(m_list, m_list.PlaceAfter(stamp)); }
+
+      private:
+        const CInstanceList& m_list;
+    };
+    // for (CInstance* i : list.Instances()): every instance, appended ones included, removed ones left out.
+    Walk Instances() const { return Walk(*this); }
+
+    // The places of the array, holes included, and the entry at one (for a walk that is open).
+    int32_t Places() const { return int32_t(m_entries.size()); }
+    const Entry& At(int32_t place) const { return m_entries[size_t(place)]; }
+    // The first place at or after `place` that holds an instance (Places() when none does).
+    int32_t NextPlace(int32_t place) const
+    {
+        const int32_t n = Places();
+        while (place < n && !m_entries[size_t(place)].instance)
+            ++place;
+        return place;
+    }
 
   private:
-    CInstanceNode* m_head = nullptr;
-    CInstanceNode* m_tail = nullptr;
+    void OpenWalk() const;
+    // Closes the holes, keeping the order.
+    void Close() const;
+    int32_t PlaceOf(const CInstance* instance, uint64_t stamp) const;
+    int32_t PlaceAfter(uint64_t stamp) const;
+
+    mutable std::vector<Entry> m_entries;
+    mutable int32_t m_holes = 0;
+    mutable int32_t m_walks = 0;
     int32_t m_count = 0;
-    CHashMap<const CInstance*, CInstanceNode*> m_index;
+    // False once an instance joined with a stamp below the last one's (an object that changes its parent hands its
+    // instances to the new ancestors): places are then found by looking at every entry.
+    bool m_ordered = true;
 };
 
 // Moves on whenever an object's instance lists gain or lose an instance or are cleared, the event lists are rebuilt,
@@ -311,9 +375,10 @@ class CObject
     // Unless flags 0x8 or 0x20 are set: sets 0x20 here and in every descendant reached through such objects.
     void MarkKeptInTree();
 
-    // Appends the instance to the own list and to the family list of this object and of each ancestor.
-    void AddInstance(CInstance* instance);
-    void RemoveInstance(CInstance* instance);
+    // Appends the instance to the own list and to the family list of this object and of each ancestor, under the
+    // stamp it joins with (later than every stamp before it).
+    void AddInstance(CInstance* instance, uint64_t stamp);
+    void RemoveInstance(CInstance* instance, uint64_t stamp);
 
   private:
     std::vector<std::unique_ptr<CEvent>> m_ownEvents;

@@ -261,19 +261,23 @@ ObjectParentChange Object_SetParent(int32_t index, int32_t parentIndex)
         if (p->HasAncestor(index)) return ObjectParentChange::Cycle;
     }
     // The family's instances leave the old ancestors' lists and join the new ones'.
-    std::vector<CInstance*> family;
-    for (CInstanceNode* n = o->familyInstances.Head(); n; n = n->next)
-        family.push_back(n->instance);
+    std::vector<CInstanceList::Entry> family;
+    {
+        const CInstanceList::Walk walk(o->familyInstances);
+        for (int32_t at = walk.begin().Place(); at < o->familyInstances.Places();
+             at = o->familyInstances.NextPlace(at + 1))
+            family.push_back(o->familyInstances.At(at));
+    }
     for (CObject* a = o->parent; a; a = a->parent)
-        for (CInstance* i : family)
-            a->familyInstances.Remove(i);
+        for (const CInstanceList::Entry& e : family)
+            a->familyInstances.Remove(e.instance, e.stamp);
     if (o->parent) o->parent->children.Delete(index);
     o->parent = p;
     o->parentIndex = p ? parentIndex : -1;
     if (p) p->children.Insert(index, o);
     for (CObject* a = p; a; a = a->parent)
-        for (CInstance* i : family)
-            a->familyInstances.Append(i);
+        for (const CInstanceList::Entry& e : family)
+            a->familyInstances.Append(e.instance, e.stamp);
     Object_RebuildEventMaps();
     CreateEventLists();
     return ObjectParentChange::Changed;

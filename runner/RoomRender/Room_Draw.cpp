@@ -307,8 +307,8 @@ CInstance* FollowedInstance(int32_t target)
     }
     const CObject* object = Object_Get(target);
     if (!object) return nullptr;
-    for (const CInstanceNode* n = object->familyInstances.Head(); n; n = n->next)
-        if (n->instance && !(n->instance->m_instanceFlags & kGone)) return n->instance;
+    for (CInstance* i : object->familyInstances.Instances())
+        if (!(i->m_instanceFlags & kGone)) return i;
     return nullptr;
 }
 

@@ -269,12 +269,11 @@ bool PerformEvent(const RoomViewRect& view, int32_t type, int32_t subtype, bool 
         for (int32_t k = 0; k < count; ++k)
         {
             const CObject* object = Object_Get(objects[k]);
-            const CInstanceNode* head = object ? object->ownInstances.Head() : nullptr;
-            if (!head || !head->instance) continue;
-            if (head->instance->m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK))
-                continue;
+            CInstance* head = object ? object->ownInstances.First() : nullptr;
+            if (!head) continue;
+            if (head->m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK)) continue;
             anyLive = true;
-            if (count == 1 && !head->next) candidate = head->instance;
+            if (count == 1 && object->ownInstances.Count() == 1) candidate = head;
         }
         if (!anyLive) return false;
         if (candidate)

@@ -90,13 +90,13 @@ void PerformAlarm(uint64_t pass, int32_t k)
             CountDown(i, object, handler, k); // nothing runs
             continue;
         }
-        const CInstanceNode* node = object->ownInstances.NodeOf(i);
-        if (!node) continue; // out of the lists that were emptied: the walk would not meet it
-        CInstanceNode* next = node->next;
+        const uint64_t stamp = i->m_listSequence;
+        // Out of the lists that were emptied: the walk would not meet it.
+        if (!object->ownInstances.Contains(i, stamp)) continue;
         CountDown(i, object, handler, k);
         if (g_ObjectListsGeneration == lists && g_ArmedAlarms.armings[k] == armings) continue;
         const int32_t at = int32_t(std::lower_bound(items, items + listed, object->index) - items);
-        Event_ForEachListedFrom(pass, type, k, at, object, handler, next,
+        Event_ForEachListedFrom(pass, type, k, at, object, handler, stamp,
                                 [k](CInstance* i, const CObject* listed, const CEvent* handler)
                                 { CountDown(i, listed, handler, k); });
         return;

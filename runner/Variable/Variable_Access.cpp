@@ -385,9 +385,8 @@ bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue
     // value, copied out as the general road below copies it; everything else takes that road.
     if (target >= 0 && target < TARGET_INSTANCE_ID_BASE && arrayIndex == ARRAY_INDEX_NONE && !forWrite)
         if (const CObject* object = Object_Get(target))
-            for (const CInstanceNode* n = object->familyInstances.Head(); n; n = n->next)
+            for (CInstance* first : object->familyInstances.Instances())
             {
-                CInstance* first = n->instance;
                 if (!IsLive(first)) continue;
                 const RValue* own = OwnRecord(first, id);
                 if (!own || own->Is(ValueKind::Unset) || own->HoldsReference()) break;
@@ -405,9 +404,8 @@ bool Variable_GetOnObjectRemembered(int32_t target, int32_t id, int32_t& entry, 
 {
     if (target >= 0 && target < TARGET_INSTANCE_ID_BASE && id >= InstanceBuiltinCount)
         if (const CObject* object = Object_Get(target))
-            for (const CInstanceNode* n = object->familyInstances.Head(); n; n = n->next)
+            for (CInstance* first : object->familyInstances.Instances())
             {
-                CInstance* first = n->instance;
                 if (!IsLive(first)) continue;
                 if (first->m_yyvars) break;
                 const RValue* own = Variable_RememberedRecord(first, id, entry);

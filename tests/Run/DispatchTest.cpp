@@ -1,5 +1,6 @@
 // Event dispatch: inherited handlers and event_object, the nesting limit, the events that still run while a room
-// change is pending, passes that skip dead instances, and a runtime error inside an event.
+// change is pending, passes that skip dead instances, the order a pass keeps through changes made during it, and a
+// runtime error inside an event.
 #include "Run/FrameDriver.h"
 
 #include "VM/VM_Exception.h"
@@ -179,3 +180,101 @@ TEST_F(DispatchTest, LivesAndHealthRunningOutPerformTheirEventOnEveryInstance)
 }
 
 } // namespace
+
+// A step pass meets an object's instances in the order they joined its lists: one made during the pass waits for the
+// next, one destroyed or put to sleep before its turn is passed over, and one woken again joins at the end. Each row
+// acts from the step of one instance in the frame it names; the column is the ids (less 100000) that ran Step in
+// each of four frames.
+TEST_F(DispatchTest, AStepPassKeepsTheOrderOfTheListsThroughChangesMadeDuringIt)
+{
+    using Act = void (*)(CInstance * self, int32_t frame);
+    struct Row
+    {
+        const char* name;
+        Act act;
+        Texts steps; // one text a frame
+    };
+    static const auto make = [] { Instance_CreateDepth(0, 0, 0, 0, nullptr, nullptr); };
+    static const auto find = [](int32_t n) { return Instance_Find(100000 + n); };
+    const Row rows[] = {
+        {"made during the pass",
+         [](CInstance* self, int32_t frame)
+         {
+             if (frame == 0 && self->m_id == 100002) make();
+         },
+         {"1 2 3 4", "1 2 3 4 5", "1 2 3 4 5", "1 2 3 4 5"}},
+        {"destroyed before its turn",
+         [](CInstance* self, int32_t frame)
+         {
+             if (frame == 0 && self->m_id == 100001) CInstance::Destroy(find(3));
+         },
+         {"1 2 4", "1 2 4", "1 2 4", "1 2 4"}},
+        {"destroying itself",
+         [](CInstance* self, int32_t frame)
+         {
+             if (frame == 0 && self->m_id == 100002) CInstance::Destroy(self);
+         },
+         {"1 2 3 4", "1 3 4", "1 3 4", "1 3 4"}},
+        {"the first two gone, one made after them",
+         [](CInstance* self, int32_t frame)
+         {
+             if (frame != 1 || self->m_id != 100004) return;
+             CInstance::Destroy(find(1));
+             CInstance::Destroy(find(2));
+             make();
+         },
+         {"1 2 3 4", "1 2 3 4", "3 4 5", "3 4 5"}},
+        {"put to sleep before its turn",
+         [](CInstance* self, int32_t frame)
+         {
+             if (frame == 0 && self->m_id == 100001) find(3)->Deactivate();
+         },
+         {"1 2 4", "1 2 4", "1 2 4", "1 2 4"}},
+        {"woken again, it joins at the end",
+         [](CInstance* self, int32_t frame)
+         {
+             if (self->m_id != 100001) return;
+             if (frame == 0) find(2)->Deactivate();
+             if (frame == 1) find(2)->Activate();
+             if (frame == 2) make();
+         },
+         {"1 3 4", "1 3 4", "1 3 4 2", "1 3 4 2 5"}},
+        {"put to sleep and woken in one pass",
+         [](CInstance* self, int32_t frame)
+         {
+             if (frame != 0) return;
+             if (self->m_id == 100001) find(3)->Deactivate();
+             if (self->m_id == 100002) find(3)->Activate();
+         },
+         {"1 2 3 4", "1 2 3 4", "1 2 3 4", "1 2 3 4"}},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        FixtureGame g;
+        g.Object("Probe", {kStep});
+        gamedata::RoomDesc room{.name = "rmOnly"};
+        for (int32_t i = 0; i < 4; ++i)
+            room.instances.push_back(Place(0, 10 * i, 10, 100001 + i));
+        g.Room(room);
+        static Act act = nullptr;
+        static int32_t frame = 0;
+        act = r.act;
+        game::On("Probe", kStep, [](CInstance* self, const EventRecord&) { act(self, frame); });
+        ASSERT_TRUE(Start(g));
+        Texts steps;
+        for (frame = 0; frame < 4; ++frame)
+        {
+            game::ClearLog();
+            Frames(1);
+            std::string ids;
+            for (const EventRecord& e : game::Log())
+                if (e.type == kStep.type && e.subtype == kStep.subtype)
+                    ids += (ids.empty() ? "" : " ") + std::to_string(e.id - 100000);
+            steps.push_back(ids);
+        }
+        EXPECT_EQ(steps, r.steps);
+        m_driver.Finish();
+        game::ClearBehaviours();
+    }
+}

@@ -357,23 +357,75 @@ TEST_F(ObjectsTest, InstancesJoinTheirObjectAndEveryAncestorsFamily)
     ASSERT_TRUE(Load(w)) << m_error.Text();
     auto* a = reinterpret_cast<CInstance*>(uintptr_t(0x1000));
     auto* b = reinterpret_cast<CInstance*>(uintptr_t(0x2000));
-    Object_Get(2)->AddInstance(a);
-    Object_Get(1)->AddInstance(b);
+    Object_Get(2)->AddInstance(a, 1);
+    Object_Get(1)->AddInstance(b, 2);
 
     EXPECT_EQ(Object_Get(2)->ownInstances.Count(), 1);
     EXPECT_EQ(Object_Get(1)->ownInstances.Count(), 1);
     EXPECT_EQ(Object_Get(1)->familyInstances.Count(), 2);
     EXPECT_EQ(Object_Get(0)->familyInstances.Count(), 2);
     EXPECT_EQ(Object_Get(0)->ownInstances.Count(), 0);
-    EXPECT_EQ(Object_Get(0)->familyInstances.Head()->instance, a);
-    EXPECT_EQ(Object_Get(0)->familyInstances.Tail()->instance, b);
+    EXPECT_EQ(Object_Get(0)->familyInstances.First(), a);
+    EXPECT_EQ(Object_Get(0)->familyInstances.Last(), b);
 
-    Object_Get(2)->RemoveInstance(a);
+    Object_Get(2)->RemoveInstance(a, 1);
     EXPECT_EQ(Object_Get(0)->familyInstances.Count(), 1);
-    EXPECT_EQ(Object_Get(0)->familyInstances.Head()->instance, b);
-    EXPECT_EQ(Object_Get(0)->familyInstances.Head()->previous, nullptr);
+    EXPECT_EQ(Object_Get(0)->familyInstances.First(), b);
+    EXPECT_FALSE(Object_Get(0)->familyInstances.Contains(a, 1));
     Object_ClearAllInstanceLists();
     EXPECT_EQ(Object_Get(1)->familyInstances.Count(), 0);
+}
+
+// A walk of an instance list meets what joins during it and passes over what leaves during it; the places stay put
+// while any walk is open (a nested one included), and the holes close, in order, once none is.
+TEST(InstanceListTest, AWalkMeetsWhatJoinsAndPassesOverWhatLeavesDuringIt)
+{
+    auto fake = [](int n) { return reinterpret_cast<CInstance*>(uintptr_t(0x1000 * n)); };
+    auto ids = [&](const CInstanceList& list)
+    {
+        std::vector<int> seen;
+        for (CInstance* i : list.Instances())
+            seen.push_back(int(reinterpret_cast<uintptr_t>(i) / 0x1000));
+        return seen;
+    };
+    CInstanceList list;
+    for (int n = 1; n <= 6; ++n)
+        list.Append(fake(n), uint64_t(n));
+    std::vector<int> outer, nested;
+    for (CInstance* i : list.Instances())
+    {
+        const int n = int(reinterpret_cast<uintptr_t>(i) / 0x1000);
+        outer.push_back(n);
+        if (n == 2)
+        {
+            EXPECT_TRUE(list.Remove(fake(1), 1));
+            EXPECT_TRUE(list.Remove(fake(3), 3));
+            EXPECT_TRUE(list.Remove(fake(5), 5));
+            list.Append(fake(7), 7);
+            nested = ids(list);
+        }
+        if (n == 7)
+        {
+            // The last one leaves and another joins in its place's turn: the walk still meets the newcomer.
+            EXPECT_TRUE(list.Remove(fake(7), 7));
+            list.Append(fake(8), 8);
+        }
+    }
+    EXPECT_EQ(outer, (std::vector<int>{1, 2, 4, 6, 7, 8}));
+    EXPECT_EQ(nested, (std::vector<int>{2, 4, 6, 7}));
+    EXPECT_EQ(list.Places(), 8) << "no hole closes while a walk is open";
+    EXPECT_EQ(ids(list), (std::vector<int>{2, 4, 6, 8}));
+    EXPECT_EQ(list.Places(), 4) << "the holes close as a walk opens";
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_FALSE(list.Remove(fake(3), 3));
+    EXPECT_TRUE(list.Contains(fake(6), 6));
+
+    // An instance handed on with an earlier stamp (its object's new parent) is still found.
+    list.Append(fake(3), 3);
+    EXPECT_TRUE(list.Contains(fake(3), 3));
+    EXPECT_TRUE(list.Remove(fake(2), 2));
+    EXPECT_TRUE(list.Remove(fake(3), 3));
+    EXPECT_EQ(ids(list), (std::vector<int>{4, 6, 8}));
 }
 
 TEST_F(ObjectsTest, DeletingAnObjectLeavesNoEntryPointingAtIt)

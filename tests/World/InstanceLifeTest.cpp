@@ -147,8 +147,8 @@ TEST_F(InstanceLifeTest, TargetWalksVisitTheSnapshotTakenBeforeTheVisits)
         for (int k = 0; k < count; ++k)
             Instance_CreateDepth(object, 0, 0, 0, nullptr, nullptr);
         std::vector<int32_t> expected;
-        for (CInstanceNode* n = Object_Get(object)->familyInstances.Head(); n; n = n->next)
-            expected.push_back(n->instance->m_id);
+        for (const CInstance* i : Object_Get(object)->familyInstances.Instances())
+            expected.push_back(i->m_id);
         ASSERT_EQ(size_t(count), expected.size());
         struct Seen
         {

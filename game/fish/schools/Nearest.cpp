@@ -245,11 +245,11 @@ ClassGrid* GridOf(int32_t object, CObject* o)
     if (c->step == g_step && c->listed == o->familyInstances.Count()) return c;
     c->grid.Clear();
     c->ids.clear();
-    for (CInstanceNode* n = o->familyInstances.Head(); n; n = n->next)
-        if (n->instance->IsLive())
+    for (const CInstance* i : o->familyInstances.Instances())
+        if (i->IsLive())
         {
-            c->grid.Add(n->instance->m_x, n->instance->m_y);
-            c->ids.push_back(n->instance->m_id);
+            c->grid.Add(i->m_x, i->m_y);
+            c->ids.push_back(i->m_id);
         }
     c->grid.Seal();
     c->step = g_step;
@@ -273,9 +273,8 @@ pwl::Value Search(CObject* o, float x, float y, int32_t aside)
     const CInstance* best = nullptr;
     const CInstance* self = nullptr;
     float bestDistance = FLT_MAX;
-    for (CInstanceNode* n = o->familyInstances.Head(); n; n = n->next)
+    for (const CInstance* i : o->familyInstances.Instances())
     {
-        const CInstance* i = n->instance;
         if (!i->IsLive()) continue;
         if (i->m_id == aside)
         {
@@ -328,9 +327,8 @@ bool RankNearest(int32_t object, float x, float y, int32_t most, std::vector<Ran
     if (most <= 0) return true;
     // A sorted run of the best so far: a newcomer goes after every entry not farther than it, and only ahead of the
     // last one when strictly nearer, as an earlier instance wins a tie.
-    for (CInstanceNode* n = o->familyInstances.Head(); n; n = n->next)
+    for (const CInstance* i : o->familyInstances.Instances())
     {
-        const CInstance* i = n->instance;
         if (!i->IsLive()) continue;
         counted = counted || !(i->m_instanceFlags & INSTANCE_FLAG_OBJECT_CHANGE_PENDING);
         const float dx = i->m_x - x, dy = i->m_y - y;
