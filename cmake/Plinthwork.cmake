@@ -56,6 +56,13 @@ function(pw_test_flags target)
   if(PW_TEST_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  # gcc collects the garbage of its own heap again each time the heap has grown by ggc-min-expand percent, starting at
+  # ggc-min-heapsize kB. A group of test sources grows it to a gigabyte and more, and with the default settings gcc
+  # spends a tenth of the group's compile time collecting; collecting this rarely costs some 700 MB more at the peak of
+  # the largest group. The objects are the same byte for byte.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE --param=ggc-min-expand=400 --param=ggc-min-heapsize=1048576)
+  endif()
 endfunction()
 
 # One precompiled header for every test program, built once by a program of its own that has the test programs'
