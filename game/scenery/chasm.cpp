@@ -1,9 +1,10 @@
 // The deep's rock and the daylight on the decor drawn in front of the lighting pass. The night chasm is where the fish
-// go down to hide at night (the shaft from x 14600 to 15200, the pocket from 15500 to 15800 at the bottom): a far wall
-// on each side behind the fish and a floor with a crevice over the pocket; with the seabed's rocks, their bed and the
-// corals standing on it, the lighting pass draws them just after its darkness (which leaves the deep black by day and
-// by night), dimmed by the daylight, so that a swimmer over the chasm sees its walls going down into the dark and the
-// reef's corals show on the seabed as its rocks do.
+// go down to hide at night (the shaft from x 14600 to 15200, the pocket from 15500 to 15800 at the bottom): a wall on
+// each side, rock at its place in the play, and a floor with a crevice over the pocket. The walls draw themselves in
+// front of the fish, dimmed by the daylight; the floor, the seabed's rocks, their bed and the corals standing on it the
+// lighting pass draws just after its darkness (which leaves the deep black by day and by night), dimmed alike, so that
+// a swimmer over the chasm sees its walls going down into the dark and the reef's corals show on the seabed as its
+// rocks do.
 #include "scenery/Scenery.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ pwl::Function colour_get_red{"colour_get_red"}, colour_get_green{"colour_get_gre
     colour_get_blue{"colour_get_blue"};
 pwl::Object ChasmRock{"ChasmRock", 620}, SeabedRock{"SeabedRock", 598};
 
-constexpr int32_t kMainView = 0, kSonarView = 3;
+constexpr int32_t kSonarView = 3;
 // The wall's frames: the lip at its top and the foot of a wall that ends above the floor (the floor's top).
 constexpr int32_t kLip = 1, kFoot = 2;
 constexpr double kFloorTop = 15400;
@@ -27,10 +28,11 @@ constexpr double kFloorTop = 15400;
 constexpr double kDeepRockByDay = 0.75, kDeepRockAtNight = 0.45, kDecorAtNight = 0.3;
 // The lighting pass's depth: decor drawn in front of it is not darkened by it.
 constexpr double kLightingDepth = -10;
-// The chasm's walls are far rock: the fish swim in front of them (the night hide draws every hider in from either side
-// at any depth, and the deep's fish roam past the chasm). They trail the camera as far decor does, this share of its
-// move from the shaft's middle, and lie in the deep's haze: a bluish tint, and less of the deep rock's light.
-constexpr double kShaftMiddle = 14900, kFarWallTrail = 0.3, kFarWallLight = 0.6;
+// The chasm's walls are rock in the play, drawn where their collisions are (the shaft between their faces is where the
+// hiders sink). The night hide draws every hider in from either side at any depth, straight through them: the walls
+// draw in front of the fish (and behind the decor in front of the play), so that a fish on that way is behind the rock
+// and never shows inside it. They lie in the deep's haze: a bluish tint, and less of the deep rock's light.
+constexpr double kWallDepth = -17.5, kWallLight = 0.6;
 constexpr int32_t kHazeRed = 170, kHazeGreen = 200, kHazeBlue = 255;
 
 // The daylight (1 by day, 0 at night); full day without the lighting system.
@@ -46,19 +48,6 @@ double DeepRockLight()
     return kDeepRockAtNight + (kDeepRockByDay - kDeepRockAtNight) * Daylight();
 }
 
-// A wall of the chasm, far behind the fish, in the haze: in the main view where the camera's move puts it, in the
-// minimap (a map) at its place.
-void DrawFarWall(pwl::Instance& self)
-{
-    const pwl::Value view = pwl::builtin(view_current);
-    if (view == kSonarView) return;
-    const Place camera = ReadPlace(Camera.index());
-    const double trail =
-        view != kMainView || camera.x.undefined() ? 0 : (camera.x.real() - kShaftMiddle) * kFarWallTrail;
-    draw_sprite_ext(self[sprite_index], self[image_index], self[x] + trail, self[y], self[image_xscale],
-                    self[image_yscale], self[image_angle],
-                    Dimmed(make_colour_rgb(kHazeRed, kHazeGreen, kHazeBlue), DeepRockLight() * kFarWallLight), 1);
-}
 } // namespace
 
 // Draws the instance's own picture at the deep rock's light.
@@ -91,6 +80,7 @@ PWL_EVENT(ChasmRock, Create, 0)
     self[game::scenery::image_speed] = 0;
     self[image_index] = 0;
     if (self[object_index] != ChasmRock.index()) return; // the floor
+    self[depth] = kWallDepth;
     bool above = false, below = false;
     const pwl::Value px = self[x], py = self[y], h = self[sprite_height];
     for (pwl::Instance& other : pwl::with(ChasmRock))
@@ -105,10 +95,18 @@ PWL_EVENT(ChasmRock, Create, 0)
         self[image_index] = kFoot;
 }
 
-// The pieces draw nothing themselves: in their own layer the lighting pass's darkness would cover them (it leaves the
-// deep black), and an instance of the pass's own layer may draw before it as well as after it (instances move in their
-// layer as they are put to sleep and woken); the pass draws them right after laying its darkness.
-PWL_EVENT(ChasmRock, Draw, 0) {}
+// A wall draws itself at its place, in the haze, in every view but the sonar's. The floor and the bed draw nothing
+// themselves: in their own layer the lighting pass's darkness would cover them (it leaves the deep black), and an
+// instance of the pass's own layer may draw before it as well as after it (instances move in their layer as they are
+// put to sleep and woken); the pass draws them right after laying its darkness.
+PWL_EVENT(ChasmRock, Draw, 0)
+{
+    using namespace game::scenery;
+    if (self[object_index] != ChasmRock.index() || pwl::builtin(view_current) == kSonarView) return;
+    draw_sprite_ext(self[sprite_index], self[image_index], self[x], self[y], self[image_xscale], self[image_yscale],
+                    self[image_angle],
+                    Dimmed(make_colour_rgb(kHazeRed, kHazeGreen, kHazeBlue), DeepRockLight() * kWallLight), 1);
+}
 
 PWL_EVENT(SeabedRock, Draw, 0) {}
 
@@ -127,18 +125,13 @@ PWL_EVENT(Rock, Draw, 0)
     game::scenery::DrawDeepRock(self);
 }
 
-// Draws the deep's rock in view (the chasm's pieces, the seabed's bed, the corals on it and the seabed's rocks in front
+// Draws the deep's rock in view (the chasm's floor, the seabed's bed, the corals on it and the seabed's rocks in front
 // of them), after the lighting pass's darkness.
 PWL_SCRIPT(deep_rock_draw)
 {
     using namespace game::scenery;
     for (pwl::Instance& rock : pwl::with(ChasmRock))
-    {
-        if (rock[object_index] == ChasmRock.index())
-            DrawFarWall(rock);
-        else
-            DrawDeepRock(rock); // the chasm's floor on the sea's floor, and the seabed's bed
-    }
+        if (rock[object_index] != ChasmRock.index()) DrawDeepRock(rock); // the chasm's floor, and the seabed's bed
     for (const pwl::Object* coral : {&Coral, &CoralDark, &Coral2, &CoralFG, &CoralFG3})
         for (pwl::Instance& piece : pwl::with(*coral))
             DrawDeepRock(piece);

@@ -1,6 +1,6 @@
 // The scenery in the real game, on OpenGL in the offscreen window: the reef under the first casts seen from two camera
-// places (its decor slides by its depth while the rock stays and the stones rest on it), and the night chasm's far
-// walls from two more, the developer's free camera steered there with the mouse; and a stone of the reef hooked by a
+// places (its decor slides by its depth while the rock stays and the stones rest on it), and the night chasm's walls
+// from two more, the developer's free camera steered there with the mouse; and a stone of the reef hooked by a
 // lure sunk onto it from a boat above it, reeled in and let go at the rod. The pictures are stored in tests/Road/data/
 // (scenery-*.png); scripts/record-road makes them anew.
 #include "RealGame.h"
@@ -145,10 +145,9 @@ TEST_F(SceneryPlayThrough, ReefSlidesWithTheCameraWhileItsRockStays)
     Picture("scenery-reef-moved.png");
 }
 
-// The night chasm's walls are far rock, which the fish swim in front of: seen from two camera places at its shaft's
-// right wall, they trail the camera as far decor does (three tenths of its move), in the deep's haze, while the fish
-// keep their places in the world.
-TEST_F(SceneryPlayThrough, TheChasmsWallsTrailTheCameraBehindTheFish)
+// The night chasm's walls are rock in the play, in the deep's haze: seen from two camera places at its shaft's right
+// wall, they stand where they stood, as the fish keep their places in the world, and no fish shows inside them.
+TEST_F(SceneryPlayThrough, TheChasmsWallsStayAtTheirPlacesAsTheCameraMoves)
 {
     ASSERT_TRUE(StartWorld());
     FreeCamera();

@@ -7,10 +7,16 @@
 #include "Road/RealGame.h"
 
 #include "Base/LoadSave.h"
+#include "Drawing/Draw_State.h"
+#include "Graphics/VertexBuilder.h"
+#include "Host/Gpu/null/NullGpu.h"
+#include "Sprite/Sprite_Draw.h"
 #include "catalog/CatalogData.h"
 #include "support/Files.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -632,6 +638,129 @@ TEST_P(World, TheFishOfLapsAndTheFieldKeepOutOfTheRocks)
         if (s.inRock > 0)
             out << fish << " placed at " << s.homeX << " " << s.homeY << ": in the " << s.rock << " in " << s.inRock
                 << " of " << s.samples << " samples (last at " << s.x << " " << s.y << "); ";
+    EXPECT_TRUE(out.str().empty()) << out.str();
+}
+
+// The night chasm's walls are rock where a player sees them. Each piece is drawn at its own place, wherever the camera
+// is (the game starts at the shore, far from the shaft), and what meets it is its rock from the face back: a point just
+// behind the face is in it, the open water before the face and the faint edge where the rock mass fades out are not.
+// And no fish placed in the sea lies in a wall by day: every fish is sampled twice a second for two simulated minutes
+// of a new game, the draw events on (its pose turns its mask), every instance kept active. Apart are only the fish that
+// a rule of their own takes across the sea, past the chasm: a hider on the night-hide route, the Stormy going down it
+// to wait in the deep, and a late large fish, which roams from its stretch's left end to x 23000 after the fish it
+// hunts.
+TEST_F(NewGame, TheChasmsWallsAreRockWhereTheyAreDrawnAndHoldNoPlacedFish)
+{
+    Host::NullGpu& gpu = Driver().Gpu();
+    gpu.SetRecording(true); // the layouts of textured vertices are made at the start
+    ASSERT_TRUE(StartAsAPlayer(kSpringNoon.clock));
+    std::set<Host::GpuId> textured;
+    for (const Host::NullGpu::Call& c : gpu.Calls())
+        if (c.op == Host::NullGpu::Op::CreateVertexLayout && c.b == int64_t(sizeof(TexturedVertex)))
+            textured.insert(c.id);
+    gpu.ClearCalls();
+
+    // One frame as the runner draws it, every sprite laid also out of view: the quads of a wall piece's size.
+    const int32_t wall = Object_Find("ChasmRock");
+    const double
+        width = Builtin("sprite_get_width", nullptr, {Builtin("asset_get_index", nullptr, {"spr_ChasmWall"})}).real(),
+        height = Builtin("sprite_get_height", nullptr, {Builtin("asset_get_index", nullptr, {"spr_ChasmWall"})}).real();
+    const uint8_t culling = g_SpriteNoCull;
+    g_SpriteNoCull = 1;
+    Frame();
+    VertexBuilder_Flush();
+    g_SpriteNoCull = culling;
+    std::vector<TexturedVertex> v;
+    for (const Host::NullGpu::Call& c : gpu.Calls())
+    {
+        if (c.op != Host::NullGpu::Op::Draw || !textured.count(Host::GpuId(c.b))) continue;
+        const Host::NullGpu::Buffer* b = gpu.FindBuffer(c.id);
+        const size_t at = size_t(c.c), n = size_t(c.d);
+        if (!b || at + n * sizeof(TexturedVertex) > b->bytes.size()) continue;
+        const size_t first = v.size();
+        v.resize(first + n);
+        std::memcpy(&v[first], b->bytes.data() + at, n * sizeof(TexturedVertex));
+    }
+    gpu.ClearCalls();
+    gpu.SetRecording(false);
+    std::set<std::pair<int32_t, int32_t>> drawn; // the left and top of each quad of a piece's size
+    for (size_t q = 0; q + 6 <= v.size(); q += 6)
+    {
+        float l = v[q].x, r = v[q].x, t = v[q].y, btm = v[q].y;
+        for (size_t k = q; k < q + 6; ++k)
+            l = std::min(l, v[k].x), r = std::max(r, v[k].x), t = std::min(t, v[k].y), btm = std::max(btm, v[k].y);
+        if (std::lround(r - l) == std::lround(width) && std::lround(btm - t) == std::lround(height))
+            drawn.insert({int32_t(std::lround(l)), int32_t(std::lround(t))});
+    }
+    // Across each piece at three heights: 40 behind the face, 40 before it, and 60 from the far end of the picture
+    // (where it fades out). A left wall's face is its right side (its x scale 1), a right wall's its left.
+    int32_t pieces = 0;
+    for (int32_t n = 0; CInstance* piece = Nth(wall, n); ++n)
+    {
+        if (Get(piece, "object_index").int32() != wall) continue; // the floor and the seabed's bed
+        ++pieces;
+        const double px = Real(piece, "x"), py = Real(piece, "y"), side = Real(piece, "image_xscale");
+        const double left = side > 0 ? px - 440 : px - (width - 440);
+        SCOPED_TRACE(testing::Message() << "the piece at " << px << " " << py);
+        EXPECT_TRUE(drawn.count({int32_t(std::lround(left)), int32_t(std::lround(py))}))
+            << "drawn at its place, from " << left;
+        // Under the lip's shelf, and over the foot's curve.
+        const double down = Real(piece, "image_index") == 1 ? 500 : 100;
+        for (const double y : {py + down, py + down + 150, py + down + 300})
+        {
+            const auto in = [&](double dx) {
+                return Builtin("collision_point", nullptr, {px + side * dx, y, piece->m_id, true, false}).real() >= 0;
+            };
+            EXPECT_TRUE(in(-40)) << "rock just behind the face at " << y;
+            EXPECT_FALSE(in(40)) << "water before the face at " << y;
+            EXPECT_FALSE(in(60 - 440)) << "the faint edge of the rock at " << y;
+        }
+    }
+    EXPECT_EQ(pieces, 24) << "the pieces of the three walls";
+
+    // The placed fish by day.
+    struct Seen
+    {
+        int32_t samples = 0, inRock = 0, state = 0;
+        double x = 0, y = 0, homeX = 0, homeY = 0, left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    };
+    std::map<std::string, Seen> seen; // by object and instance id
+    const int32_t lateLarge = Object_Find("FishLargeLate");
+    const auto isWall = [wall](int32_t id)
+    {
+        const CInstance* i = Instance_Find(id);
+        return i && i->m_objectIndex == wall;
+    };
+    for (int32_t n = 0; n < 2 * kMinute && Driver().Running(); ++n)
+    {
+        Instance_ActivateAll();
+        Frame();
+        if (n % 30 != 0) continue;
+        Instance_ActivateAll();
+        for (const Fish& f : EveryFish())
+        {
+            const int32_t state = int32_t(Real(f.self, "state"));
+            if (state == kNightHide || (f.object == "Stormy" && state == kSpecial)) continue;
+            if (Builtin("object_is_ancestor", nullptr, {Get(f.self, "object_index"), lateLarge}).real() > 0) continue;
+            Seen& s = seen[f.object + " " + std::to_string(Get(f.self, "id").int32())];
+            ++s.samples;
+            s.left = std::min(s.left, f.x), s.right = std::max(s.right, f.x), s.top = std::min(s.top, f.y),
+            s.bottom = std::max(s.bottom, f.y);
+            s.homeX = Real(f.self, "TRUE_START_X");
+            s.homeY = Real(f.self, "TRUE_START_Y");
+            if (!BodyIn(f, wall, [&](int32_t id) { return !isWall(id); })) continue;
+            ++s.inRock;
+            s.x = f.x;
+            s.y = f.y;
+            s.state = int32_t(Real(f.self, "state"));
+        }
+    }
+    std::ostringstream out;
+    for (const auto& [fish, s] : seen)
+        if (s.inRock > 0)
+            out << fish << " placed at " << s.homeX << " " << s.homeY << ": in a wall in " << s.inRock << " of "
+                << s.samples << " samples (last at " << s.x << " " << s.y << ", state " << s.state << "; swam x "
+                << s.left << " to " << s.right << ", y " << s.top << " to " << s.bottom << ");\n";
     EXPECT_TRUE(out.str().empty()) << out.str();
 }
 
