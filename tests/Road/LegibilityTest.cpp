@@ -464,45 +464,63 @@ void MarkCovered(Layer& layer, const Area& now)
         }
 }
 
-// A button's picture as far as it is inked: its box on the target cut to the texels of its part of the texture that
-// are not see-through (a sprite's frame is mostly clear around its drawing), mapped as the quad maps them; a quad
-// whose texture points do not spread both ways keeps its whole box.
+// A button's picture as far as it is inked: the texels of its part of the texture that are not see-through (a
+// sprite's frame is mostly clear around its drawing), carried to the target as the quad's corners map its texture
+// points there (turned and scaled as drawn), and its box there; a quad whose texture points do not spread both ways
+// keeps its whole box.
 template <typename Point> void InkedPart(Quad& quad, GRTexture* texture, const Point* p, int32_t n)
 {
-    if (texture->width <= 0 || texture->height <= 0) return;
-    int32_t a = 0, b = 0, c = 0, d = 0;
+    if (texture->width <= 0 || texture->height <= 0 || n < 3) return;
+    double u0 = p[0].u, u1 = p[0].u, v0 = p[0].v, v1 = p[0].v;
     for (int32_t k = 1; k < n; ++k)
+        u0 = std::min(u0, p[k].u), u1 = std::max(u1, p[k].u), v0 = std::min(v0, p[k].v), v1 = std::max(v1, p[k].v);
+    if (u1 <= u0 || v1 <= v0) return;
+    // The map from a texture point to the target, from the first three corners that span the texture both ways.
+    const Point& o = p[0];
+    int32_t e = 1, f = 2;
+    double det = 0;
+    for (int32_t a = 1; a < n && det == 0; ++a)
+        for (int32_t b = a + 1; b < n && det == 0; ++b)
+            if (const double d = (p[a].u - o.u) * (p[b].v - o.v) - (p[b].u - o.u) * (p[a].v - o.v); d != 0)
+                e = a, f = b, det = d;
+    if (det == 0) return;
+    const double eu = p[e].u - o.u, ev = p[e].v - o.v, fu = p[f].u - o.u, fv = p[f].v - o.v;
+    const auto at = [&](double u, double v, double Point::*c)
     {
-        if (p[k].u < p[a].u) a = k;
-        if (p[k].u > p[b].u) b = k;
-        if (p[k].v < p[c].v) c = k;
-        if (p[k].v > p[d].v) d = k;
-    }
-    if (p[b].u <= p[a].u || p[d].v <= p[c].v) return;
-    const int32_t x0 = std::max(0, int32_t(std::floor(p[a].u * texture->width))),
-                  x1 = std::min(texture->width, int32_t(std::ceil(p[b].u * texture->width))),
-                  y0 = std::max(0, int32_t(std::floor(p[c].v * texture->height))),
-                  y1 = std::min(texture->height, int32_t(std::ceil(p[d].v * texture->height)));
+        const double du = u - o.u, dv = v - o.v;
+        const double s = (du * fv - dv * fu) / det, t = (eu * dv - ev * du) / det;
+        return o.*c + s * (p[e].*c - o.*c) + t * (p[f].*c - o.*c);
+    };
+    const int32_t x0 = std::max(0, int32_t(std::floor(u0 * texture->width))),
+                  x1 = std::min(texture->width, int32_t(std::ceil(u1 * texture->width))),
+                  y0 = std::max(0, int32_t(std::floor(v0 * texture->height))),
+                  y1 = std::min(texture->height, int32_t(std::ceil(v1 * texture->height)));
     if (x1 <= x0 || y1 <= y0) return;
     std::unique_ptr<uint8_t[]> texels(GR_Texture_ReadPixels(texture, x0, y0, x1 - x0, y1 - y0));
     if (!texels) return;
-    int32_t l = x1, t = y1, r = x0 - 1, bt = y0 - 1;
+    // Each row's first and last inked texel, their corners carried to the target: a turned frame's inked part is
+    // where its texels land, not where the corners of the rectangle around them land.
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
     for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x)
-            if (texels[(size_t(y - y0) * size_t(x1 - x0) + size_t(x - x0)) * 4 + 3] > 32)
-                l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), bt = std::max(bt, y);
-    if (r < l)
     {
-        quad.blank = true;
-        return;
+        const uint8_t* row = &texels[size_t(y - y0) * size_t(x1 - x0) * 4];
+        int32_t first = x1, last = x0 - 1;
+        for (int32_t x = x0; x < x1; ++x)
+            if (row[size_t(x - x0) * 4 + 3] > 32) first = std::min(first, x), last = x;
+        if (last < first) continue;
+        for (const int32_t u : {first, first + 1, last, last + 1})
+            for (const int32_t v : {y, y + 1})
+            {
+                const double tu = double(u) / texture->width, tv = double(v) / texture->height;
+                const double px = at(tu, tv, &Point::x), py = at(tu, tv, &Point::y);
+                left = std::min(left, px), right = std::max(right, px);
+                top = std::min(top, py), bottom = std::max(bottom, py);
+            }
     }
-    // Texel column u (in texels) lands at across(u) on the target, row v at down(v).
-    const auto across = [&](double u)
-    { return p[a].x + (u / texture->width - p[a].u) / (p[b].u - p[a].u) * (p[b].x - p[a].x); };
-    const auto down = [&](double v)
-    { return p[c].y + (v / texture->height - p[c].v) / (p[d].v - p[c].v) * (p[d].y - p[c].y); };
-    quad.left = std::min(across(l), across(r + 1)), quad.right = std::max(across(l), across(r + 1));
-    quad.top = std::min(down(t), down(bt + 1)), quad.bottom = std::max(down(t), down(bt + 1));
+    if (right < left)
+        quad.blank = true;
+    else
+        quad.left = left, quad.top = top, quad.right = right, quad.bottom = bottom;
 }
 
 // Vertex of a drawn batch: where it lands on the target, its texture point and its colour.
