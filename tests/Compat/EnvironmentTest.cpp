@@ -337,7 +337,7 @@ TEST_F(EnvironmentTest, ThunderKindsDelaysAndAFlashNeverAboveOne)
     {
         pwl_Object_LightingSystem_Step_0(lighting, lighting);
         maxFlash = std::max(maxFlash, Get(lighting, "lightning_flash").real());
-        if (!Get(lighting, "primed").real() != 0) continue;
+        if (Get(lighting, "primed").real() == 0) continue;
         ++strikes;
         const int32_t kind = int32_t(Get(lighting, "thund_index").real());
         ASSERT_GE(kind, 0);

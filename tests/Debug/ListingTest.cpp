@@ -76,8 +76,8 @@ TEST(Listing, AssembleListAndAssembleAgainGivesTheSameWords)
 {
     const char* programs[] = {
         // Constants of every width.
-        "push.d 2.5\npush.f -1.5\npush.i 70000\npush.l -9000000000\npush.b true\npush.b false\npush.e -3\n"
-        "push.i.e -1\npush.i.e 32767\nexit.i",
+        ("push.d 2.5\npush.f -1.5\npush.i 70000\npush.l -9000000000\npush.b true\npush.b false\npush.e -3\n"
+         "push.i.e -1\npush.i.e 32767\nexit.i"),
         // Two-type operations and conversions.
         "conv.i.v\nmul.i.d\nsub.v.v\nadd.d.d\nneg.d\nnot.b\nand.i.i\nshl.l.i\npopz.v\nret.v",
         // Branches forwards and backwards, and past the end.

@@ -81,7 +81,7 @@ TEST_F(SurfaceTest, IdsGrowAndSizesAnswer)
 // process counts its surfaces from 0 again, as a game that starts a process does.
 TEST_F(SurfaceTest, ANewGameCountsItsSurfacesFromZeroAgain)
 {
-    const auto create = [this] { return Call("surface_create", {ScopedValue(8.0), ScopedValue(8.0)}).val; };
+    const auto create = [] { return Call("surface_create", {ScopedValue(8.0), ScopedValue(8.0)}).val; };
     const double a = create();
     GR_D3D_RecoverLostDevice();
     EXPECT_GT(create(), a) << "a lost device's ids are not given again";

@@ -343,7 +343,7 @@ TEST(Art, EverySpeciesWearsTheColourItsNameAndTextGiveIt)
                     continue;
                 ++named;
                 const Colour& colour = *std::find_if(std::begin(colours), std::end(colours),
-                                                     [&](const Colour& k) { return word == k.word; });
+                                                     [&said = word](const Colour& k) { return said == k.word; });
                 EXPECT_TRUE(colour.fits(hsv))
                     << entry.name << ": " << where << " says \"" << word << "\", its body (" << object->sprite
                     << ") is hue " << std::lround(hsv.h) << ", saturation " << hsv.s << ", value " << hsv.v;

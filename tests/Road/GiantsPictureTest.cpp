@@ -70,7 +70,8 @@ TEST_F(GiantsPicture, TheDragonSwimmingAndCaught)
 {
     ASSERT_TRUE(StartSea());
     road_game::PosedPictures::Hold(kHoldX, kHoldY, 10);
-    const auto [cx, cy] = Centre();
+    const auto centre = Centre();
+    const double cx = centre.first, cy = centre.second;
     CInstance* dragon = Make("Dragon", cx - 420, cy);
     ASSERT_NE(dragon, nullptr);
     ASSERT_EQ(Count("DragonSegment"), 10);
@@ -103,7 +104,8 @@ TEST_F(GiantsPicture, TheAbyssalAndTheProblematicusAfterATurn)
 {
     ASSERT_TRUE(StartSea());
     road_game::PosedPictures::Hold(kHoldX, kHoldY, 10);
-    const auto [cx, cy] = Centre();
+    const auto centre = Centre();
+    const double cx = centre.first, cy = centre.second;
     CInstance* abyssal = Make("Abyssal", cx - 480, cy - 120);
     CInstance* problem = Make("Problematicus", cx + 20, cy + 60);
     ASSERT_TRUE(abyssal && problem);
@@ -126,7 +128,8 @@ TEST_F(GiantsPicture, TheDunkanMaskedAndBareAndAHotMagmer)
 {
     ASSERT_TRUE(StartSea());
     road_game::PosedPictures::Hold(kHoldX, kHoldY, 10);
-    const auto [cx, cy] = Centre();
+    const auto centre = Centre();
+    const double cx = centre.first, cy = centre.second;
     CInstance* masked = Make("Dunkan", cx - 380, cy - 150);
     CInstance* bare = Make("Dunkan", cx + 20, cy - 150);
     CInstance* magmer = Make("Magmer", cx + 360, cy + 170);

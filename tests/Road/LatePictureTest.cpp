@@ -38,7 +38,8 @@ TEST_F(LatePicture, KoinsWhiskersAfterATurnAChompyHoldingACrayfinAndTheSleepingB
     CInstance* lighting = First("LightingSystem");
     ASSERT_NE(lighting, nullptr);
     Hold(kHoldX, kHoldY, 40);
-    const auto [cx, cy] = Centre();
+    const auto centre = Centre();
+    const double cx = centre.first, cy = centre.second;
     CInstance* koin = Make("Koin", cx - 300, cy);
     CInstance* chompy = Make("Chompy", cx, cy);
     CInstance* bone = Make("Bonefish", cx + 300, cy);

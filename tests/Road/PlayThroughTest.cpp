@@ -562,7 +562,7 @@ class ToolsPlayThrough : public PlayThrough
         PlayThrough::SetUp();
         m_moments = {
             {"rocket", [this] { return m_rocketFlightFrames == 12; }, [] { return TackleAndTools(); }},
-            {"blast", [this] { return Number("Explosion", "duration") == 12; },
+            {"blast", [] { return Number("Explosion", "duration") == 12; },
              []
              {
                  Box b = Tackle();

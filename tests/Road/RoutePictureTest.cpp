@@ -40,7 +40,8 @@ TEST_F(RoutePicture, LumosAndVolteenCarryTheirLightsAndTheScaredVolteenGoesDark)
     CInstance* lighting = First("LightingSystem");
     ASSERT_NE(lighting, nullptr);
     Hold(kHoldX, kHoldY, 40);
-    const auto [cx, cy] = Centre();
+    const auto centre = Centre();
+    const double cx = centre.first, cy = centre.second;
     CInstance* lumos = Make("Lumos", cx - 180, cy);
     CInstance* volteen = Make("Volteen", cx + 180, cy);
     ASSERT_NE(lumos, nullptr);

@@ -421,8 +421,10 @@ TEST_F(SeaBounds, ACongaDartingAtARockTurnsBackFromIt)
         const char* rock;
         bool fromTheLeft;
     } darts[] = {{"BreakableRockB", true}, {"SeabedRock", true}, {"Rock", false}, {"CaveRock", true}};
-    for (const auto& [rock, fromTheLeft] : darts)
+    for (const auto& dart : darts)
     {
+        const char* const rock = dart.rock;
+        const bool fromTheLeft = dart.fromTheLeft;
         SCOPED_TRACE(rock);
         ASSERT_LT(Real(All(rock).at(0), "bbox_bottom"), 15250) << "a rock above the deep floor";
         double cy, left, right;
