@@ -1,9 +1,11 @@
 // The world a new player meets: the game's own data file started through the title screen and the mode menu (Classic
-// chosen by mouse) into NewWorld, every instance kept active. Every catalogue species swims there, and every fish stays
-// in its water: no higher than a leap above the water line and not up there longer than a leap takes, its body never
-// in the bank, the rock below it or any rock, not under the floor, not outside the room. The long watches sample every
-// fish once a second with the calendar running, from a slot's game half a minute before dusk through the night and
-// the dawn into the day, one of them through a night storm, at two seeds of the game's random numbers.
+// chosen by mouse) into NewWorld. Every catalogue species swims there, and every fish stays in its water: no higher
+// than a leap above the water line and not up there longer than a leap takes, its body never in the bank, the rock
+// below it or any rock, not under the floor, not outside the room. The world's checks keep every instance active; the
+// long watches run the game as the runner runs it for a player (the draw events on, the game's own activation) and
+// look at every fish and every species once a second with the calendar running, from a slot's game half a minute
+// before dusk through the night and the dawn into the day, one of them through a night storm, a calm and a storm
+// again, at two seeds of the game's random numbers.
 #include "Road/RealGame.h"
 
 #include "Base/LoadSave.h"
@@ -37,62 +39,6 @@ constexpr double kRoomWidth = 66000, kRoomHeight = 16000, kWaterLine = 1294;
 constexpr double kLeap = 500;
 constexpr int32_t kMinute = 60 * 60;
 
-// The fish whose own rule takes them out of the water: each is excused only where that rule puts it (a parking
-// place off the map, give or take a step's drift, the sky over the room for the fliers, the surface for a rider, the
-// pocket under the night chasm for the fish that sleep or wait there), and the rules that park any fish in a state of
-// theirs (a dead fish waiting to respawn, a sleeper under the chasm).
-struct Parked
-{
-    const char* object; // null: any fish in `state`
-    int32_t state;      // -1: in any state
-    const char* rule;
-    enum Kind
-    {
-        At,            // its parking place (x, y), give or take a step's drift
-        OverTheRoom,   // a flier: anywhere above the water over the room
-        AboveTheWater, // a flier whose turns know no room: anywhere above the water, past the room's ends too
-        OnTheSurface,  // a rider of the surface, over the bank's foot too
-        Anywhere,      // parked far outside the room
-        InThePocket,   // down the pocket under the night chasm, below the room
-        OnItsRock,     // hanging from a rock, its body against it
-    } kind;
-    double x = 0, y = 0;
-    enum When
-    {
-        AllDay,
-        AtNight, // only while it is night
-    } when = AllDay;
-    bool present = true; // a fish parked so still counts as its species' presence in the room
-};
-constexpr int32_t kReturning = 2, kDead = 6, kSpecial = 7, kNightHide = 10, kNullState = 11, kDeadFloat = 14;
-const Parked kParked[] = {
-    {"Cuddlecanth", -1, "parked after its release date (19 January 2015) unless one has been caught", Parked::At,
-     -10000, 1000000},
-    {"Shaku", -1, "away on the days it does not sleep off the shore", Parked::At, 100000, 100000},
-    {"Ghost", -1, "parked while no light shows it", Parked::At, -10000, -10000},
-    {"Elder_Orwellian", -1, "dormant until it ascends", Parked::At, -100000000, -100000000},
-    {"Orwellian", -1, "lies on the cave wall: its start point sinks into the rock it rests on", Parked::At, 29000,
-     8450},
-    {"Stormy", -1, "in a storm it rides the surface within 600 of the player, over the bank's foot too",
-     Parked::OnTheSurface},
-    {"Stormy", kSpecial, "out of a storm it goes down the night-hide route to wait in the deep, in the pocket",
-     Parked::InThePocket},
-    {"Bombat", kSpecial, "it roosts hanging from the underside of its rock, its body against the rock",
-     Parked::OnItsRock},
-    {"Airy", -1, "the flying fish takes off for the sky", Parked::OverTheRoom},
-    {"Bird", -1, "the sea bird flies back and forth high over the sea, turning by the clock, past the room's ends too",
-     Parked::AboveTheWater},
-    {"Bulbfish", kNullState, "carried as a Mizifin's night light, it goes where its Mizifin sleeps",
-     Parked::InThePocket, 0, 0, Parked::AtNight},
-    {"Noctis", -1, "by day it dives down its chasm channel (x 15300 to 16000 below y 10000) to the room's bottom",
-     Parked::InThePocket},
-    {nullptr, kDead, "a dead fish waits far outside the room until it respawns", Parked::Anywhere, 0, 0, Parked::AllDay,
-     false},
-    {nullptr, kDeadFloat, "a dead fish floats up from where it died (a Mizifin's light eaten at dawn in the pocket)",
-     Parked::Anywhere, 0, 0, Parked::AllDay, false},
-    {nullptr, kNightHide, "hiding at night, a fish that sleeps under the chasm sinks down its pocket below the room",
-     Parked::InThePocket, 0, 0, Parked::AtNight},
-};
 // The sea floor and the pocket under the night chasm: the floor's top, the crevice over the pocket, the pocket's
 // sides (their outer faces) and its bottom.
 constexpr double kFloor = 15500, kCreviceLeft = 15260, kCreviceRight = 16000, kPocketLeft = 14060, kPocketRight = 16560,
@@ -104,43 +50,7 @@ constexpr double kIntoTheWall = 40;
 // home goes straight at its home through walls (a deep fish stuck far from home, in front of the play; a trail's
 // return) passes through the pocket's walls and the floor's underside.
 constexpr int32_t kHomeFromThePocket = 60;
-const Parked* Excused(const std::string& object, int32_t state, const std::string& where, double x, double y,
-                      bool night)
-{
-    for (const Parked& p : kParked)
-    {
-        if ((p.object && object != p.object) || (p.state >= 0 && state != p.state)) continue;
-        if (p.when == Parked::AtNight && !night) continue;
-        bool there = false;
-        switch (p.kind)
-        {
-        case Parked::At:
-            there = std::abs(x - p.x) < 100 && std::abs(y - p.y) < 100;
-            break;
-        case Parked::OverTheRoom:
-            there = where == "above the water" && x >= 0 && x <= kRoomWidth;
-            break;
-        case Parked::AboveTheWater:
-            there = (where == "above the water" || where == "outside the room") && y < kWaterLine;
-            break;
-        case Parked::OnTheSurface:
-            there = where == "in the shore" && std::abs(y - kWaterLine) < 100;
-            break;
-        case Parked::Anywhere:
-            there = true;
-            break;
-        case Parked::InThePocket:
-            there = where == "in the pocket";
-            break;
-        case Parked::OnItsRock:
-            there = where.rfind("in the rock", 0) == 0;
-            break;
-        }
-        if (there) return &p;
-    }
-    return nullptr;
-}
-
+const char* const kOnItsWayHome = "out of its hide in the pocket it goes home up through the crevice";
 struct Instant
 {
     const char* name;
@@ -334,10 +244,75 @@ class NewGame : public road_game::RealGame
     }
 };
 
-// A long watch of the sea: every fish sampled once a second (no picture is drawn) while the calendar runs with the
-// frames, from a slot's game at dusk through the night, the dawn at minute 0 and on into the day. The start's
-// microsecond seeds the game's random numbers (the layout reseeds them from the clock when it is done), so each seed is
-// another game a player could meet.
+// The fish whose own rule takes them out of the water: each is excused only where and when that rule puts it (a
+// parking place off the map, give or take a step's drift, the sky over the room for the fliers, the surface in a
+// storm for the storm fish, the pocket under the night chasm for the fish that sleep or wait there, the rock a roosting
+// or resting fish lies against), and the rules that park any fish in a state of theirs (a dead fish waiting to respawn,
+// a sleeper under the chasm). Each rule is named beside it as the fish's own behaviour gives it.
+struct Parked
+{
+    const char* object; // null: any fish in `state`
+    int32_t state;      // -1: in any state
+    const char* rule;
+    enum Kind
+    {
+        At,               // its parking place (x, y), give or take a step's drift
+        OverTheRoom,      // a flier: anywhere above the water over the room
+        AboveTheWater,    // a flier whose turns know no room: anywhere above the water, past the room's ends too
+        OnTheSurface,     // a rider of the surface, its body in the bank's foot too
+        Anywhere,         // parked far outside the room
+        InThePocket,      // down the pocket under the night chasm, below the room
+        UnderItsCeiling,  // hanging from the underside of a rock: its point clear, the top of its body in the rock
+        OnTheRocksSurface // lying on a rock: its point sunk just into the rock's top, no deeper than a few pixels
+    } kind;
+    double x = 0, y = 0;
+    enum When
+    {
+        AnyTime,
+        AtNight,     // only while it is night
+        ByDay,       // only while it is day
+        InAStorm,    // only while the storm blows
+        OutOfAStorm, // only while no storm blows
+    } when = AnyTime;
+    bool present = true; // a fish parked so still counts as its species' presence in the room
+};
+constexpr int32_t kReturning = 2, kDead = 6, kSpecial = 7, kNightHide = 10, kNullState = 11, kDeadFloat = 14;
+const Parked kParked[] = {
+    {"Cuddlecanth", -1, "parked after its release date (19 January 2015) unless one has been caught", Parked::At,
+     -10000, 1000000},
+    {"Shaku", -1, "away on the days it does not sleep off the shore", Parked::At, 100000, 100000},
+    {"Ghost", -1, "parked while no light shows it", Parked::At, -10000, -10000},
+    {"Elder_Orwellian", -1, "dormant until it ascends", Parked::At, -100000000, -100000000},
+    {"Orwellian", -1, "it lies on the rocks of the plateau: its start point sinks until it lies inside the rock",
+     Parked::OnTheRocksSurface},
+    {"Stormy", -1, "in a storm it swims just under the surface near the player, over the bank's foot too",
+     Parked::OnTheSurface, 0, 0, Parked::InAStorm},
+    {"Stormy", kSpecial, "out of a storm it goes down the night-hide route to wait in the deep, in the pocket",
+     Parked::InThePocket, 0, 0, Parked::OutOfAStorm},
+    {"Bombat", kSpecial, "it flies up until it strikes a ceiling of solid rock and hangs there like a bat",
+     Parked::UnderItsCeiling},
+    {"Airy", -1, "the flying fish takes off for the sky", Parked::OverTheRoom},
+    {"Bird", -1, "the sea bird flies back and forth high over the sea, turning by the clock, past the room's ends too",
+     Parked::AboveTheWater},
+    {"Bulbfish", kNullState, "carried as a Mizifin's night light, it goes where its Mizifin sleeps",
+     Parked::InThePocket, 0, 0, Parked::AtNight},
+    {"Noctis", -1, "by day it dives down its chasm channel (x 15300 to 16000 below y 10000) to the room's bottom",
+     Parked::InThePocket, 0, 0, Parked::ByDay},
+    {nullptr, kDead, "a dead fish waits far outside the room until it respawns", Parked::Anywhere, 0, 0,
+     Parked::AnyTime, false},
+    {nullptr, kDeadFloat, "a dead fish floats up from where it died (a Mizifin's light eaten at dawn in the pocket)",
+     Parked::Anywhere, 0, 0, Parked::AnyTime, false},
+    {nullptr, kNightHide, "hiding at night, a fish that sleeps under the chasm sinks down its pocket below the room",
+     Parked::InThePocket, 0, 0, Parked::AtNight},
+};
+
+// A long watch of the sea as a player's game runs it: the runner's own frames with the draw events on (a fish's pose is
+// set in its Draw and its mask turns with it), drawn to the test driver's own device, which keeps no picture, and the
+// game's own activation (the fish the game has thinned out wait where it left them). Every fish, the thinned ones too,
+// is looked at once a second while the calendar runs with the frames, from a slot's game at dusk through the night,
+// the dawn at minute 0 and on into the day: its body (its mask as drawn) against every terrain instance, and every
+// catalogue species' presence that second. The start's microsecond seeds the game's random numbers (the layout reseeds
+// them from the clock when it is done), so each seed is another game a player could meet.
 struct Watch
 {
     int64_t clock;    // the calendar at the start; it runs on a second every 60 frames
@@ -366,6 +341,11 @@ constexpr double kAboveTheWaves = kWaterLine - 30;
 // water line.
 constexpr int32_t kStormRise = 120;
 constexpr double kUnderTheSurface = kWaterLine + 500;
+// A fish may brush a rock as its pose turns its body onto it, or as it turns off the rock's face: it is off the rock
+// by the next look, a second later. One seen in the rock twice running is in it.
+constexpr int32_t kBrushSeconds = 1;
+// A resting Orwellian's point lies this far into the rock's top at most.
+constexpr double kRestingDepth = 8;
 
 class SeaWatch : public NewGame
 {
@@ -405,15 +385,96 @@ class SeaWatch : public NewGame
                 if (BodyIn(f, object[k], [this](int32_t id) { return Unseen(id); })) return kTerrain[k];
             return nullptr;
         }
+        // Whether a point lies in the terrain (by the rocks' precise masks).
+        bool PointIn(double px, double py) const
+        {
+            for (const int32_t rock : object)
+            {
+                const pwl::Value hit = Builtin("collision_point", nullptr, {px, py, rock, true, false});
+                if (hit.real() >= 0 && !Unseen(hit.int32())) return true;
+            }
+            return false;
+        }
     };
-    // What one fish has done wrong first, how long it has been above the water and in the pocket by day, and whether
-    // a storm fish has come up in this storm.
+    // The conditions a rule may hang on this second.
+    struct Moment
+    {
+        bool night, storm, stormRising;
+    };
+    const Parked* Excused(const Fish& f, int32_t state, const std::string& where, const Moment& now,
+                          const Rocks& rocks) const
+    {
+        for (const Parked& p : kParked)
+        {
+            if ((p.object && f.object != p.object) || (p.state >= 0 && state != p.state)) continue;
+            if ((p.when == Parked::AtNight && !now.night) || (p.when == Parked::ByDay && now.night) ||
+                (p.when == Parked::InAStorm && !now.storm) ||
+                (p.when == Parked::OutOfAStorm && now.storm && !now.stormRising))
+                continue;
+            bool there = false;
+            const bool inRock = where.rfind("in the rock", 0) == 0;
+            switch (p.kind)
+            {
+            case Parked::At:
+                there = std::abs(f.x - p.x) < 100 && std::abs(f.y - p.y) < 100;
+                break;
+            case Parked::OverTheRoom:
+                there = where == "above the water" && f.x >= 0 && f.x <= kRoomWidth;
+                break;
+            case Parked::AboveTheWater:
+                there = (where == "above the water" || where == "outside the room") && f.y < kWaterLine;
+                break;
+            case Parked::OnTheSurface:
+                there = where == "in the shore" && std::abs(f.y - kWaterLine) < 100;
+                break;
+            case Parked::Anywhere:
+                there = true;
+                break;
+            case Parked::InThePocket:
+                there = where == "in the pocket";
+                break;
+            case Parked::UnderItsCeiling:
+                there = inRock && !rocks.PointIn(f.x, f.y) && rocks.PointIn(f.x, Real(f.self, "bbox_top"));
+                break;
+            case Parked::OnTheRocksSurface:
+                there = inRock && rocks.PointIn(f.x, f.y) && !rocks.PointIn(f.x, f.y - kRestingDepth);
+                break;
+            }
+            if (there) return &p;
+        }
+        return nullptr;
+    }
+    // Every fish of the room: the live ones and those the game has thinned out, waiting where it left them.
+    static std::vector<Fish> EveryFishLiveOrWaiting()
+    {
+        std::vector<Fish> all = EveryFish();
+        const int32_t fish = Object_Find("Fish");
+        for (CInstance* i : Instance_GetDeactivatedList(nullptr))
+            if (Instance_IsOfObject(i, fish) && !(i->m_instanceFlags & INSTANCE_FLAG_DESTROYED))
+                all.push_back({i, Object_GetName(i->m_objectIndex), Real(i, "x"), Real(i, "y")});
+        return all;
+    }
+    // One fish out of its water in one way: how many seconds, the longest stretch, where first and last, and the rule
+    // that put it there (none: a leap, a brush with a rock, the way home from the pocket, or a fault).
+    struct Out
+    {
+        int32_t seconds = 0, stretch = 0, longest = 0, last = -2, first = -1;
+        double x = 0, y = 0;
+        int32_t state = 0;
+        const char* rule = nullptr;
+    };
+    // What one fish has done: its first fault, how long it has been above the water, in the rock and in the pocket by
+    // day, whether a storm fish has come up in this storm, and each way it was out of its water.
     struct Record
     {
         std::string object;
-        int32_t aboveSince = -1, homewardSince = -1;
+        int32_t aboveSince = -1, homewardSince = -1, rockSince = -1;
         bool rose = false, wentDown = false;
         std::string fault;
+        std::map<std::pair<std::string, const char*>, Out> outs; // by where and the rule that put it there
+        // Its pose when first seen, and whether it has turned since: a fish's pose is set in its Draw.
+        double firstAngle = 0;
+        bool seen = false, turned = false;
     };
     // The storm as the ambiance found it in its last step.
     static bool Storming()
@@ -421,140 +482,215 @@ class SeaWatch : public NewGame
         CInstance* ambiance = Nth(Object_Find("AmbianceController"), 0);
         return ambiance && static_cast<bool>(Get(ambiance, "isStorming"));
     }
-    void Sample(int32_t second, bool night)
+    // The catalogue's species: each entry's name and object, and whether the object is a fish.
+    struct Species
     {
-        const Shore shore;
-        const Rocks rocks;
-        const bool storm = Storming();
-        if (storm && m_stormSince < 0) m_stormSince = second;
-        if (!storm) m_stormSince = -1;
-        for (const Fish& f : EveryFish())
-        {
-            Record& r = m_records[Real(f.self, "id")];
-            r.object = f.object;
-            const int32_t state = int32_t(Real(f.self, "state"));
-            const bool above = f.y < kAboveTheWaves;
-            if (!above)
-                r.aboveSince = -1;
-            else if (r.aboveSince < 0)
-                r.aboveSince = second;
-            if (m_stormSince == second) r.rose = false;
-            if (f.y < kUnderTheSurface) r.rose = true;
-            if (!r.fault.empty()) continue;
-            std::ostringstream out;
-            if (f.object == "Stormy" && m_stormSince >= 0 && second - m_stormSince > kStormRise && !r.rose)
+        std::string name, objectName;
+        int32_t object;
+        bool fish;
+        int32_t absent = 0, firstAbsent = -1, byRuleOnly = 0;
+        const char* rule = nullptr;
+    };
+    std::vector<Species> m_species;
+    void ListTheSpecies()
+    {
+        m_species.clear();
+        const int32_t fishObject = Object_Find("Fish");
+        for (const game::catalog::RosterClass& size : game::catalog::kRoster)
+            for (int32_t k = 0; k < size.count; ++k)
             {
-                out << "no higher than " << f.y << " " << second - m_stormSince << " s into the storm, after " << second
-                    << " s (state " << state << ")";
-                r.fault = out.str();
-                continue;
+                const game::catalog::RosterEntry& e = size.entries[k];
+                m_species.push_back({e.name, Object_GetName(e.object), e.object,
+                                     Builtin("object_is_ancestor", nullptr, {e.object, fishObject}).real() > 0});
             }
-            std::string where = OutOfItsWater(f, shore);
-            if (where.empty() && above && second - r.aboveSince > kLeapSeconds) where = "above the water";
-            const char* rock = where.empty() ? rocks.Holding(f) : nullptr;
-            if (rock) where = std::string("in the rock (") + rock + ")";
-            const Parked* parked = where.empty() ? nullptr : Excused(f.object, state, where, f.x, f.y, night);
-            r.wentDown |= state == kNightHide || (f.object == "Stormy" && state == kSpecial);
-            const bool homeward = !parked && r.wentDown && (where == "in the pocket" || where == "under the floor");
-            if (!homeward)
-                r.homewardSince = -1;
-            else if (r.homewardSince < 0)
-                r.homewardSince = second;
-            if (where.empty() || parked || (homeward && second - r.homewardSince <= kHomeFromThePocket)) continue;
-            out << where << " at " << f.x << " " << f.y << " after " << second << " s (state " << state << ")";
-            if (homeward) out << ", " << second - r.homewardSince << " s on its way home by day";
-            r.fault = out.str();
-        }
     }
+    void Sample(int32_t second, bool night);
     std::map<double, Record> m_records;
+    int32_t m_waiting = 0; // the most fish seen waiting thinned out at once
     int64_t m_clock = 0;
     int64_t m_frames = 0;
     int32_t m_stormSince = -1;
 };
 
-// Every fish watched once a second; at the end every catalogue species has a live fish in its water (or where its
-// own rule parks it). While the watch runs no picture is drawn (the draw events are off): the fish do not draw their
-// steps.
+void SeaWatch::Sample(int32_t second, bool night)
+{
+    const Shore shore;
+    const Rocks rocks;
+    const bool storm = Storming();
+    if (storm && m_stormSince < 0) m_stormSince = second;
+    if (!storm) m_stormSince = -1;
+    const Moment now{night, storm, storm && second - m_stormSince <= kStormRise};
+    // The species seen this second in their water, and those seen only where their own rule parks them.
+    std::set<std::string> inWater;
+    std::map<std::string, const char*> byRule;
+    const pwl::Value toName = Builtin("asset_get_index", nullptr, {"fish_object_to_name"});
+    const std::vector<Fish> every = EveryFishLiveOrWaiting();
+    m_waiting = std::max(m_waiting, int32_t(every.size() - EveryFish().size()));
+    for (const Fish& f : every)
+    {
+        Record& r = m_records[Real(f.self, "id")];
+        r.object = f.object;
+        const double angle = Real(f.self, "image_angle");
+        if (!r.seen) r.firstAngle = angle;
+        r.turned |= r.seen && angle != r.firstAngle;
+        r.seen = true;
+        const int32_t state = int32_t(Real(f.self, "state"));
+        const bool above = f.y < kAboveTheWaves;
+        if (!above)
+            r.aboveSince = -1;
+        else if (r.aboveSince < 0)
+            r.aboveSince = second;
+        if (m_stormSince == second) r.rose = false;
+        if (f.y < kUnderTheSurface) r.rose = true;
+        std::ostringstream out;
+        if (r.fault.empty() && f.object == "Stormy" && m_stormSince >= 0 && second - m_stormSince > kStormRise &&
+            !r.rose)
+        {
+            out << "no higher than " << f.y << " " << second - m_stormSince << " s into the storm, after " << second
+                << " s (state " << state << ")";
+            r.fault = out.str();
+        }
+        std::string where = OutOfItsWater(f, shore);
+        const bool leaping = where.empty() && above;
+        if (leaping && second - r.aboveSince > kLeapSeconds) where = "above the water";
+        const char* rock = where.empty() ? rocks.Holding(f) : nullptr;
+        if (rock) where = std::string("in the rock (") + rock + ")";
+        const Parked* parked = where.empty() ? nullptr : Excused(f, state, where, now, rocks);
+        r.wentDown |= state == kNightHide || (parked && parked->kind == Parked::InThePocket);
+        const bool homeward = !parked && r.wentDown && (where == "in the pocket" || where == "under the floor");
+        if (!homeward)
+            r.homewardSince = -1;
+        else if (r.homewardSince < 0)
+            r.homewardSince = second;
+        // The bank and the rock under it are rock too.
+        const bool onRock = rock || where == "in the shore";
+        if (!onRock || parked)
+            r.rockSince = -1;
+        else if (r.rockSince < 0)
+            r.rockSince = second;
+        const bool brush = onRock && !parked && second - r.rockSince < kBrushSeconds;
+        const bool onItsWayHome = homeward && second - r.homewardSince <= kHomeFromThePocket;
+        if (state != kDead && state != kDeadFloat &&
+            (where.empty() || brush || (parked && parked->present) || onItsWayHome))
+        {
+            const std::string name = Builtin("script_execute", f.self, {toName, Get(f.self, "object_index")}).text();
+            for (const std::string& n : {f.object, name})
+                if (where.empty() || brush)
+                    inWater.insert(n);
+                else
+                    byRule.emplace(n, parked ? parked->rule : kOnItsWayHome);
+        }
+        if (leaping) where = "leaping above the water";
+        if (where.empty()) continue;
+        Out& o = r.outs[{where, parked ? parked->rule : nullptr}];
+        o.stretch = o.last == second - 1 ? o.stretch + 1 : 1;
+        o.longest = std::max(o.longest, o.stretch);
+        o.last = second;
+        ++o.seconds;
+        if (o.first < 0)
+        {
+            o.first = second;
+            o.x = f.x;
+            o.y = f.y;
+            o.state = state;
+            o.rule = parked ? parked->rule : nullptr;
+        }
+        if (!r.fault.empty() || leaping || parked || brush || onItsWayHome) continue;
+        out << where << " at " << f.x << " " << f.y << " after " << second << " s (state " << state << ")";
+        if (homeward) out << ", " << second - r.homewardSince << " s on its way home by day";
+        if (onRock) out << ", " << second - r.rockSince + 1 << " s running";
+        r.fault = out.str();
+    }
+    for (Species& s : m_species)
+    {
+        const bool water = s.fish ? inWater.count(s.name) || inWater.count(s.objectName)
+                                  : Builtin("instance_number", nullptr, {s.object}).int32() > 0;
+        if (water) continue;
+        auto rule = byRule.find(s.name);
+        if (rule == byRule.end()) rule = byRule.find(s.objectName);
+        if (rule != byRule.end())
+        {
+            ++s.byRuleOnly;
+            s.rule = rule->second;
+            continue;
+        }
+        if (s.firstAbsent < 0) s.firstAbsent = second;
+        ++s.absent;
+    }
+}
+
+// Every fish watched once a second, and every catalogue species present in every second: a live fish of it in its
+// water, or (counted apart) one where its own rule parks it. At the end the census lists every fish that was out of its
+// water and how (printed for the record), and each fault fails.
 void SeaWatch::Watch(const ::world_test::Watch& watch)
 {
-    // PW_SEA_SEED starts the watch at another microsecond: another seed, another game a player could meet.
+    // PW_SEA_SEED starts the watch at another microsecond: another seed, another game a player could meet;
+    // PW_SEA_START at another instant of the calendar (seconds since 1970, UTC) for a look of one's own.
     const char* seed = std::getenv("PW_SEA_SEED");
+    const char* start = std::getenv("PW_SEA_START");
     Driver().Clock().Advance(seed ? std::atoll(seed) : watch.startMicroseconds);
-    m_clock = watch.clock;
+    m_clock = start ? std::atoll(start) : watch.clock;
     m_frames = 0;
-    ASSERT_TRUE(StartAsAPlayer(watch.clock, watch.slot));
+    ASSERT_TRUE(StartAsAPlayer(m_clock, watch.slot));
     ASSERT_EQ(Run_CurrentRoomIndex(), Room_Find("NewWorld"));
+    ListTheSpecies();
+    EXPECT_EQ(m_species.size(), 204u);
     CInstance* keeper = Nth(Object_Find("Keeper"), 0);
-    Builtin("draw_enable_drawevent", nullptr, {false});
-    // The turns of the day the watch has seen: dusk, dawn, a storm.
-    bool dusk = false, dawn = false, storm = false, wasNight = static_cast<bool>(Get(keeper, "night"));
+    // The turns of the day the watch has seen: dusk, dawn, a storm, a storm after a calm.
+    bool dusk = false, dawn = false, storm = false, stormAfterACalm = false, calm = false;
+    bool wasNight = static_cast<bool>(Get(keeper, "night"));
     // PW_SEA_WATCH_MINUTES shortens or lengthens a watch for a look of one's own.
     const char* minutes = std::getenv("PW_SEA_WATCH_MINUTES");
     const int32_t length = minutes ? std::atoi(minutes) : watch.minutes;
-    for (int32_t second = 0; second < length * 60 && Driver().Running(); ++second)
+    int32_t seconds = 0;
+    for (; seconds < length * 60 && Driver().Running(); ++seconds)
     {
         for (int32_t n = 0; n < 60 && Driver().Running(); ++n)
-        {
-            Instance_ActivateAll();
             Frame();
-        }
-        Instance_ActivateAll();
         const bool night = static_cast<bool>(Get(keeper, "night"));
         dusk |= night && !wasNight;
         dawn |= wasNight && !night;
         wasNight = night;
-        Sample(second, night);
+        Sample(seconds, night);
         storm |= m_stormSince >= 0;
+        calm |= storm && m_stormSince < 0;
+        stormAfterACalm |= calm && m_stormSince >= 0 && seconds - m_stormSince > kStormRise;
     }
-    Builtin("draw_enable_drawevent", nullptr, {true});
     ASSERT_EQ(Run_CurrentRoomIndex(), Room_Find("NewWorld"));
     if (watch.slot && length > 10)
     {
         EXPECT_TRUE(dusk && dawn) << "the watch sees dusk and dawn";
     }
-    if (watch.slot == kLevelTwentyFive)
+    if (watch.slot == kLevelTwentyFive && length > 10)
     {
-        EXPECT_TRUE(storm) << "the watch sees a storm";
+        EXPECT_TRUE(stormAfterACalm) << "the watch sees a storm come after a calm, the storm fish waiting in the deep";
     }
-    const std::vector<Fish> fish = EveryFish();
-    const bool night = static_cast<bool>(Get(keeper, "night"));
-
-    // The species: a live fish of the entry's object, or of an object the catalogue names after it (NodeGrumper as
-    // "Grumper", Catfin1 as "Catfin"), in its water or where its own rule parks it; an entry that is no fish, any
-    // instance of its object.
-    std::set<std::string> names;
-    const pwl::Value toName = Builtin("asset_get_index", nullptr, {"fish_object_to_name"});
-    for (const Fish& f : fish)
-    {
-        const int32_t state = int32_t(Real(f.self, "state"));
-        if (state == kDead || state == kDeadFloat) continue;
-        const std::string where = OutOfItsWater(f);
-        const Parked* parked = where.empty() ? nullptr : Excused(f.object, state, where, f.x, f.y, night);
-        if (!where.empty() && !(parked && parked->present)) continue;
-        names.insert(f.object);
-        names.insert(Builtin("script_execute", f.self, {toName, Get(f.self, "object_index")}).text());
-    }
-    std::vector<std::string> missing;
-    int32_t entries = 0;
-    const int32_t fishObject = Object_Find("Fish");
-    for (const game::catalog::RosterClass& size : game::catalog::kRoster)
-        for (int32_t k = 0; k < size.count; ++k, ++entries)
-        {
-            const game::catalog::RosterEntry& e = size.entries[k];
-            const bool isFish = Builtin("object_is_ancestor", nullptr, {e.object, fishObject}).real() > 0;
-            const bool there =
-                names.count(e.name) || (isFish ? names.count(Object_GetName(e.object)) > 0
-                                               : Builtin("instance_number", nullptr, {e.object}).int32() > 0);
-            if (!there) missing.push_back(e.name);
-        }
-    EXPECT_EQ(entries, 204);
     EXPECT_GE(Builtin("collision_point", nullptr, {33000, 15900, Object_Find("Wall"), true, false}).real(), 0)
         << "the sea floor spans the room";
-    std::ostringstream gone;
-    for (const std::string& m : missing)
-        gone << m << "; ";
-    EXPECT_TRUE(missing.empty()) << "no live fish in its water: " << gone.str();
+    // The game a player runs: its fish are drawn (their poses, set in their Draw, turn), and the game's own activation
+    // leaves the fish it has thinned out waiting far from the camera.
+    size_t turned = 0;
+    for (const auto& [id, r] : m_records)
+        turned += r.turned;
+    EXPECT_GT(turned, m_records.size() / 4) << "of " << m_records.size() << " fish";
+    EXPECT_GT(m_waiting, 0) << "fish thinned out by the game";
 
+    // The census, for the record: every fish that was out of its water, how long and how.
+    std::printf("The census of %d s: every fish out of its water (seconds, longest stretch, first seen at, why)\n",
+                seconds);
+    for (const auto& [id, r] : m_records)
+        for (const auto& [how, o] : r.outs)
+            std::printf("  %s %.0f %s: %d s, %d s running at most, first after %d s at %.0f %.0f (state %d)%s%s\n",
+                        r.object.c_str(), id, how.first.c_str(), o.seconds, o.longest, o.first, o.x, o.y, o.state,
+                        o.rule ? ": " : "", o.rule ? o.rule : "");
+    for (const Species& s : m_species)
+        if (s.byRuleOnly > 0)
+            std::printf("  %s counted %d s only where its rule parks it: %s\n", s.name.c_str(), s.byRuleOnly, s.rule);
+
+    std::ostringstream gone;
+    for (const Species& s : m_species)
+        if (s.absent > 0) gone << s.name << " for " << s.absent << " s from " << s.firstAbsent << " s; ";
+    EXPECT_TRUE(gone.str().empty()) << "no live fish in its water: " << gone.str();
     std::ostringstream out;
     for (const auto& [id, r] : m_records)
         if (!r.fault.empty()) out << r.object << " " << r.fault << ";\n";
@@ -574,14 +710,15 @@ TEST_F(SeaWatch, AMinuteOnHalloween)
 
 // Two seeds and dates, each a test command entry of its own (they run side by side): a level-16 player's dusk, night
 // and dawn at an odd hour and 28 minutes of the day after, and a level-25 player's night storm at an even hour into a
-// Halloween day that storms on and calms (the watch ends in the calm, its Stormy waiting in the deep).
+// Halloween day that storms on, calms at 23:20 (its Stormy goes down to wait in the deep) and storms again from 23:30
+// (the Stormy comes back up from its wait).
 TEST_F(SeaWatch, SpringDuskToDay)
 {
     Watch({kSpringDusk, kLevelSixteen, 38, 0});
 }
 TEST_F(SeaWatch, HalloweenStormNightToDay)
 {
-    Watch({kHalloweenDusk, kLevelTwentyFive, 38, 7777777});
+    Watch({kHalloweenDusk, kLevelTwentyFive, 43, 7777777});
 }
 
 class World : public NewGame, public ::testing::WithParamInterface<Instant>
