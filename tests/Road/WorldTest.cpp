@@ -306,6 +306,12 @@ const Parked kParked[] = {
      Parked::InThePocket, 0, 0, Parked::AtNight},
 };
 
+// A respawned fish other than a deep one comes back at x -500, left of the room's left end, on its start's depth, and
+// swims home (its state returning) into the room: it is inside it within this.
+constexpr int32_t kInFromTheRespawn = 10;
+const char* const kRespawnRule = "a respawned fish comes back at x -500 left of the room and swims home into it";
+const Parked kRespawned{nullptr, -1, kRespawnRule, Parked::Anywhere, 0, 0, Parked::AnyTime, false};
+
 // A long watch of the sea as a player's game runs it: the runner's own frames with the draw events on (a fish's pose is
 // set in its Draw and its mask turns with it), drawn to the test driver's own device, which keeps no picture, and the
 // game's own activation (the fish the game has thinned out wait where it left them). Every fish, the thinned ones too,
@@ -475,6 +481,8 @@ class SeaWatch : public NewGame
         // Its pose when first seen, and whether it has turned since: a fish's pose is set in its Draw.
         double firstAngle = 0;
         bool seen = false, turned = false;
+        // The second it last came back from the dead (-1: not yet), and its state a second before.
+        int32_t respawned = -1, lastState = -1;
     };
     // The storm as the ambiance found it in its last step.
     static bool Storming()
@@ -535,6 +543,9 @@ void SeaWatch::Sample(int32_t second, bool night)
         r.turned |= r.seen && angle != r.firstAngle;
         r.seen = true;
         const int32_t state = int32_t(Real(f.self, "state"));
+        if ((r.lastState == kDead || r.lastState == kDeadFloat) && state != kDead && state != kDeadFloat)
+            r.respawned = second;
+        r.lastState = state;
         const bool above = f.y < kAboveTheWaves;
         if (!above)
             r.aboveSince = -1;
@@ -556,6 +567,9 @@ void SeaWatch::Sample(int32_t second, bool night)
         const char* rock = where.empty() ? rocks.Holding(f) : nullptr;
         if (rock) where = std::string("in the rock (") + rock + ")";
         const Parked* parked = where.empty() ? nullptr : Excused(f, state, where, now, rocks);
+        if (!parked && where == "outside the room" && f.x < 0 && r.respawned >= 0 &&
+            second - r.respawned <= kInFromTheRespawn)
+            parked = &kRespawned;
         r.wentDown |= state == kNightHide || (parked && parked->kind == Parked::InThePocket);
         const bool homeward = !parked && r.wentDown && (where == "in the pocket" || where == "under the floor");
         if (!homeward)
