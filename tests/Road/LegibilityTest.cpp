@@ -1071,6 +1071,10 @@ const KnownMeeting kKnownMeetings[] = {
      "a swarm fish is pushed down only once it is above its minimum depth, the calm water line (y 1294), and above y "
      "1204 skips its swarm step, so a member of the school by the jetty's end may break the surface as the boat "
      "passes, and a fish's depth (twice its size less 18) puts every swimming fish in front of the boat's (-2.5)"},
+    {"Cuddlefish", "drawn on above the water line", "Boat",
+     "a school fish of the jetty is pushed down only once its point is above the calm water line (y 1294), so one "
+     "swimming just under it by the jetty's end shows its back above a wave's trough beside the moored boat, and a "
+     "fish's depth (twice its size less 18) puts every swimming fish in front of the boat's (-2.5)"},
     {"Bleaper", "drawn on above the water line", "Boat",
      "the Bleaper hunts at the water line, keeping under the lure at the rod as the boat moves, and a fish's depth "
      "(twice its size less 18) puts every swimming fish in front of the boat's (-2.5)"},

@@ -120,6 +120,27 @@ inline bool HeadOutOfRock(pwl::Instance& self, const pwl::Object& rock)
     return false;
 }
 
+// A fish whose body (its mask as drawn) lies on the rock while its point is clear heads off it: the first of eight
+// headings along which its box is clear of the rock, 4, 8, 16 ... 256 pixels on, at its own speed (2 a step at least).
+// A fish in the water takes no heading that carries its point out of it (up off a post of the jetty just under the
+// surface, a school fish would leap out beside the moored boat). Whether it found one.
+inline bool HeadOffRock(pwl::Instance& self, const pwl::Object& rock)
+{
+    const bool inTheWater = self[y] >= kWaterLine;
+    const pwl::Value pace = pwl::Library::max(self[speed], 2);
+    for (double reach = 4; reach <= 256; reach *= 2)
+        for (double heading = 0; heading < 360; heading += 45)
+        {
+            const pwl::Value dx = lengthdir_x(reach, heading), dy = lengthdir_y(reach, heading);
+            if (inTheWater && self[y] + pwl::Library::min(dy, lengthdir_y(pace, heading)) < kWaterLine) continue;
+            if (BodyInRock(self, rock, dx, dy)) continue;
+            self[hspeed] = lengthdir_x(pace, heading);
+            self[vspeed] = lengthdir_y(pace, heading);
+            return true;
+        }
+    return false;
+}
+
 // A fish whose move of this step carried its body (its box) into a rock outside the Wall family (by the rock's precise
 // mask) takes back the part of the move that met the rock and turns. Whether it did. By its point alone, a fish lay
 // with half its body in the rock (a school fish against the rock under the bank, a Spallow on the seabed's). The part
@@ -127,15 +148,17 @@ inline bool HeadOutOfRock(pwl::Instance& self, const pwl::Object& rock)
 // round): taken back whole, a fish pulled into the rock by its home or its target stood against it every step. A body
 // that already lay on the rock where the move began (its box turned onto it by its pose, thrown there, or pushed by
 // its school) swims off it: only a move that carries its point into the rock is taken back, judged by its point, so a
-// fish behind a post of the jetty, its box over the post, is not put back every step by the post it swims away from. A
-// fish whose point lay in the rock already heads for the nearest water, its move kept: put back every step, it stood
-// dead in the rock.
+// fish behind a post of the jetty, its box over the post, is not put back every step by the post it swims away from;
+// while its mask as drawn lies on the rock it heads off it (let be, a fish steering at a home or a target behind the
+// rock's face lay with half its body in the rock for seconds, its point at the face). A fish whose point lay in the
+// rock already heads for the nearest water, its move kept: put back every step, it stood dead in the rock.
 inline bool BackOutOfRock(pwl::Instance& self, const pwl::Object& rock, Turn turn = Turn::About)
 {
     if (!BodyInRock(self, rock, 0, 0)) return false;
     const pwl::Value back_x = self[xprevious] - self[x], back_y = self[yprevious] - self[y];
     const bool layOnIt = BodyInRock(self, rock, back_x, back_y);
-    if (layOnIt && !PointInRock(self, rock, 0, 0)) return false;
+    if (layOnIt && !PointInRock(self, rock, 0, 0))
+        return instance_place(self[x], self[y], rock.index()) >= 0 && HeadOffRock(self, rock);
     if (layOnIt && PointInRock(self, rock, back_x, back_y)) return HeadOutOfRock(self, rock);
     // Which part of the move met the rock, the one across or the one up or down: by the body, or by the point for a
     // body that lay on the rock.
