@@ -121,13 +121,15 @@ inline bool HeadOutOfRock(pwl::Instance& self, const pwl::Object& rock)
 }
 
 // A fish whose body (its mask as drawn) lies on the rock while its point is clear heads off it: the first of eight
-// headings along which its box is clear of the rock, 4, 8, 16 ... 256 pixels on, at its own speed (2 a step at least).
+// headings along which its box is clear of the rock, 4, 8, 16 ... 256 pixels on, at its own speed (1 a step at least,
+// the school fish's own floor: only its body's edge lies on the face, and at the 2 a step of a fish whose point is in
+// the rock a jetty school fish, drifting at half a pixel a step, was thrown a hundred pixels out under the rod tip).
 // A fish in the water takes no heading that carries its point out of it (up off a post of the jetty just under the
 // surface, a school fish would leap out beside the moored boat). Whether it found one.
 inline bool HeadOffRock(pwl::Instance& self, const pwl::Object& rock)
 {
     const bool inTheWater = self[y] >= kWaterLine;
-    const pwl::Value pace = pwl::Library::max(self[speed], 2);
+    const pwl::Value pace = pwl::Library::max(self[speed], 1);
     for (double reach = 4; reach <= 256; reach *= 2)
         for (double heading = 0; heading < 360; heading += 45)
         {
