@@ -174,6 +174,10 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
     // hooked on the Huge Hook as the shark does, and they swim under the boat all the time: a medium bait let down
     // while the shark was away at the far end of its route was taken by a Geiger, a Santu, a Brimble or a Conga cast
     // after cast, while one let down as the shark comes by is hooked by a medium fish that the shark reaches first.
+    // The bait sinks to the shark's depth in some 900 frames: let down only once the shark was within 1500, it met
+    // the shark at the bottom bare (the shark eats a bare bait) or a Tik_Tik, a Tiger_Shark, a Trumble or a Brimble
+    // on the way down, Huge Hook after Huge Hook; let down from 3500, it lies at the bottom long enough before the
+    // shark comes for a medium fish there (a Lumos) to take it.
     void WaitForTheShark()
     {
         const auto far = []
@@ -275,7 +279,7 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
             m_lost = 0;
     static constexpr int32_t kHugeHook = 3, kCasts = 40, kTurns = 60, kWait = 1500, kJettyCasts = 5,
                              kSailFrames = 12000, kSharkWait = 8000;
-    static constexpr double kDropAhead = 200, kSharkNear = 1500;
+    static constexpr double kDropAhead = 200, kSharkNear = 3500;
     double m_rod = -1, m_dollarsInShop = -1, m_dollarsAfterHook = -1, m_carried = 0, m_liveBait = 0, m_baitTaken = 0;
     bool m_hookOnTheLine = false, m_bought = false, m_landedSinceBought = false;
     CInstance* m_shark = nullptr;
