@@ -11,19 +11,17 @@
 //   s = vx / divisor; n = floor(s / W); left = vx - fmod(s, W)
 //   n < repeats: body at left, then (n < repeats - 1 ? body : end) at left + W; n == repeats: end at left
 //   top = 1324 + height - max((vy - 822) * -0.25 * (4.5 - layer), -400), drawn from the water line (1294) down
+#include "Road/DrawnQuads.h"
 #include "Road/RealGame.h"
 #include "compat/Compat.h"
 
 #include "Drawing/Draw_State.h"
-#include "Graphics/VertexBuilder.h"
-#include "Host/Gpu/null/NullGpu.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 #include "Sprite/Sprite_Draw.h"
 
 #include <algorithm>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,11 +84,7 @@ class BackdropTiles : public Run
         Set(lighting, "lightning_flash", 0);
         Host::NullGpu& gpu = Driver().Gpu();
         VertexBuilder_Flush();
-        // The layouts of textured vertices (made once, at start-up or on the first textured draw).
-        for (const Host::NullGpu::Call& c : gpu.Calls())
-            if (c.op == Host::NullGpu::Op::CreateVertexLayout && c.b == int64_t(sizeof(TexturedVertex)))
-                m_textured.insert(c.id);
-        gpu.ClearCalls();
+        road_game::DrawnTexturedQuads(gpu, m_textured); // the layouts made so far; what was drawn before is passed over
         CInstance* backdrop = First("ParallaxBackground");
         // Every tile the pass lays, also those outside the view (the sprite drawing passes over them).
         const uint8_t culling = g_SpriteNoCull;
@@ -98,34 +92,13 @@ class BackdropTiles : public Run
         pwl_Object_ParallaxBackground_User_15(backdrop, backdrop);
         g_SpriteNoCull = culling;
         VertexBuilder_Flush();
-        std::vector<TexturedVertex> v;
-        for (const Host::NullGpu::Call& c : gpu.Calls())
-        {
-            if (c.op == Host::NullGpu::Op::CreateVertexLayout && c.b == int64_t(sizeof(TexturedVertex)))
-                m_textured.insert(c.id);
-            if (c.op != Host::NullGpu::Op::Draw || !m_textured.count(Host::GpuId(c.b))) continue;
-            const Host::NullGpu::Buffer* b = gpu.FindBuffer(c.id);
-            const size_t at = size_t(c.c), n = size_t(c.d);
-            if (!b || at + n * sizeof(TexturedVertex) > b->bytes.size()) continue;
-            const size_t first = v.size();
-            v.resize(first + n);
-            std::memcpy(&v[first], b->bytes.data() + at, n * sizeof(TexturedVertex));
-        }
-        gpu.ClearCalls();
-        // Six corners a sprite (two triangles); the tiles are the quads of a backdrop tile's size.
+        // The tiles are the quads of a backdrop tile's size.
         std::vector<Tile> tiles;
-        for (size_t q = 0; q + 6 <= v.size(); q += 6)
+        for (const road_game::DrawnQuad& q : road_game::DrawnTexturedQuads(gpu, m_textured))
         {
-            float l = v[q].x, r = v[q].x, t = v[q].y, btm = v[q].y;
-            for (size_t k = q; k < q + 6; ++k)
-            {
-                l = std::min(l, v[k].x);
-                r = std::max(r, v[k].x);
-                t = std::min(t, v[k].y);
-                btm = std::max(btm, v[k].y);
-            }
-            if (btm - t > 0 && btm - t <= kTileHeight && (r - l == kW || r - l == kEnd))
-                tiles.push_back({l, t, r - l, btm});
+            const float width = q.right - q.left, height = q.bottom - q.top;
+            if (height > 0 && height <= kTileHeight && (width == kW || width == kEnd))
+                tiles.push_back({q.left, q.top, width, q.bottom});
         }
         return tiles;
     }

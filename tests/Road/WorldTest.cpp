@@ -6,19 +6,17 @@
 // look at every fish and every species once a second with the calendar running, from a slot's game half a minute
 // before dusk through the night and the dawn into the day, one of them through a night storm, a calm and a storm
 // again, at two seeds of the game's random numbers.
+#include "Road/DrawnQuads.h"
 #include "Road/RealGame.h"
 
 #include "Base/LoadSave.h"
 #include "Drawing/Draw_State.h"
-#include "Graphics/VertexBuilder.h"
-#include "Host/Gpu/null/NullGpu.h"
 #include "Sprite/Sprite_Draw.h"
 #include "catalog/CatalogData.h"
 #include "support/Files.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -806,10 +804,7 @@ TEST_F(NewGame, TheChasmsWallsAreRockWhereTheyAreDrawnAndHoldNoPlacedFish)
     gpu.SetRecording(true); // the layouts of textured vertices are made at the start
     ASSERT_TRUE(StartAsAPlayer(kSpringNoon.clock));
     std::set<Host::GpuId> textured;
-    for (const Host::NullGpu::Call& c : gpu.Calls())
-        if (c.op == Host::NullGpu::Op::CreateVertexLayout && c.b == int64_t(sizeof(TexturedVertex)))
-            textured.insert(c.id);
-    gpu.ClearCalls();
+    road_game::DrawnTexturedQuads(gpu, textured);
 
     // One frame as the runner draws it, every sprite laid also out of view: the quads of a wall piece's size.
     const int32_t wall = Object_Find("ChasmRock");
@@ -821,28 +816,12 @@ TEST_F(NewGame, TheChasmsWallsAreRockWhereTheyAreDrawnAndHoldNoPlacedFish)
     Frame();
     VertexBuilder_Flush();
     g_SpriteNoCull = culling;
-    std::vector<TexturedVertex> v;
-    for (const Host::NullGpu::Call& c : gpu.Calls())
-    {
-        if (c.op != Host::NullGpu::Op::Draw || !textured.count(Host::GpuId(c.b))) continue;
-        const Host::NullGpu::Buffer* b = gpu.FindBuffer(c.id);
-        const size_t at = size_t(c.c), n = size_t(c.d);
-        if (!b || at + n * sizeof(TexturedVertex) > b->bytes.size()) continue;
-        const size_t first = v.size();
-        v.resize(first + n);
-        std::memcpy(&v[first], b->bytes.data() + at, n * sizeof(TexturedVertex));
-    }
-    gpu.ClearCalls();
+    const std::vector<road_game::DrawnQuad> quads = road_game::DrawnTexturedQuads(gpu, textured);
     gpu.SetRecording(false);
     std::set<std::pair<int32_t, int32_t>> drawn; // the left and top of each quad of a piece's size
-    for (size_t q = 0; q + 6 <= v.size(); q += 6)
-    {
-        float l = v[q].x, r = v[q].x, t = v[q].y, btm = v[q].y;
-        for (size_t k = q; k < q + 6; ++k)
-            l = std::min(l, v[k].x), r = std::max(r, v[k].x), t = std::min(t, v[k].y), btm = std::max(btm, v[k].y);
-        if (std::lround(r - l) == std::lround(width) && std::lround(btm - t) == std::lround(height))
-            drawn.insert({int32_t(std::lround(l)), int32_t(std::lround(t))});
-    }
+    for (const road_game::DrawnQuad& q : quads)
+        if (std::lround(q.right - q.left) == std::lround(width) && std::lround(q.bottom - q.top) == std::lround(height))
+            drawn.insert({int32_t(std::lround(q.left)), int32_t(std::lround(q.top))});
     // Across each piece at three heights: 40 behind the face, 40 before it, and 60 from the far end of the picture
     // (where it fades out). A left wall's face is its right side (its x scale 1), a right wall's its left.
     int32_t pieces = 0;
