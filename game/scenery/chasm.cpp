@@ -17,7 +17,8 @@ namespace
 pwl::Var day_coefficient{"day_coefficient"}, image_blend{"image_blend"};
 pwl::Function colour_get_red{"colour_get_red"}, colour_get_green{"colour_get_green"},
     colour_get_blue{"colour_get_blue"};
-pwl::Object ChasmRock{"ChasmRock", 620}, SeabedRock{"SeabedRock", 598};
+pwl::Object ChasmRock{"ChasmRock", 620}, ChasmFloor{"ChasmFloor", 621}, SeabedRock{"SeabedRock", 598},
+    SeabedBed{"SeabedBed", 625};
 
 constexpr int32_t kSonarView = 3;
 // The wall's frames: the lip at its top and the foot of a wall that ends above the floor (the floor's top).
@@ -79,7 +80,6 @@ PWL_EVENT(ChasmRock, Create, 0)
     using namespace game::scenery;
     self[game::scenery::image_speed] = 0;
     self[image_index] = 0;
-    if (self[object_index] != ChasmRock.index()) return; // the floor
     self[depth] = kWallDepth;
     bool above = false, below = false;
     const pwl::Value px = self[x], py = self[y], h = self[sprite_height];
@@ -102,13 +102,25 @@ PWL_EVENT(ChasmRock, Create, 0)
 PWL_EVENT(ChasmRock, Draw, 0)
 {
     using namespace game::scenery;
-    if (self[object_index] != ChasmRock.index() || pwl::builtin(view_current) == kSonarView) return;
+    if (pwl::builtin(view_current) == kSonarView) return;
     draw_sprite_ext(self[sprite_index], self[image_index], self[x], self[y], self[image_xscale], self[image_yscale],
                     self[image_angle],
                     Dimmed(make_colour_rgb(kHazeRed, kHazeGreen, kHazeBlue), DeepRockLight() * kWallLight), 1);
 }
 
 PWL_EVENT(SeabedRock, Draw, 0) {}
+
+// The chasm's floor and the seabed's bed: still pictures the pass draws.
+PWL_EVENT(ChasmFloor, Create, 0)
+{
+    self[game::scenery::image_speed] = 0;
+}
+PWL_EVENT(ChasmFloor, Draw, 0) {}
+PWL_EVENT(SeabedBed, Create, 0)
+{
+    self[game::scenery::image_speed] = 0;
+}
+PWL_EVENT(SeabedBed, Draw, 0) {}
 
 // The corals of the reef stand on the seabed's bed in the deep: the pass draws them with it (they still slide with the
 // camera by their depth, behind the play).
@@ -130,8 +142,9 @@ PWL_EVENT(Rock, Draw, 0)
 PWL_SCRIPT(deep_rock_draw)
 {
     using namespace game::scenery;
-    for (pwl::Instance& rock : pwl::with(ChasmRock))
-        if (rock[object_index] != ChasmRock.index()) DrawDeepRock(rock); // the chasm's floor, and the seabed's bed
+    for (const pwl::Object* bed : {&ChasmFloor, &SeabedBed})
+        for (pwl::Instance& rock : pwl::with(*bed))
+            DrawDeepRock(rock);
     for (const pwl::Object* coral : {&Coral, &CoralDark, &Coral2, &CoralFG, &CoralFG3})
         for (pwl::Instance& piece : pwl::with(*coral))
             DrawDeepRock(piece);

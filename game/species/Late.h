@@ -59,12 +59,13 @@ inline pwl::Instance Live(const pwl::Value& id)
 
 // The class's wall avoidance sees the walls only: a late fish chasing its target across the sea that swims into one of
 // the rocks that are no walls (the seabed's and the reef's rocks, the breakable rocks, the cave's rocks above the deep
-// floor) turns back from it where it came from. Whether it did.
+// floor, the night chasm's walls) turns back from it where it came from. Whether it did.
 inline bool TurnBackFromTheRocks(pwl::Instance& self)
 {
     using namespace game::fish::behaviour;
     return BackOutOfRock(self, SeabedRock) || BackOutOfRock(self, ReefRock) || BackOutOfRock(self, BreakableRock) ||
-           BackOutOfRock(self, CaveRock) || (self[bbox_bottom] < kDeepFloorTop && BackOutOfRock(self, CaveRockBig));
+           BackOutOfRock(self, CaveRock) || (self[bbox_bottom] < kDeepFloorTop && BackOutOfRock(self, CaveRockBig)) ||
+           BackOutOfRock(self, ChasmWall);
 }
 
 // ---- The late species' Creates ----

@@ -215,6 +215,9 @@ void DeepSchool(pwl::Instance& self, const SchoolRow& row, void (*hunt)(pwl::Ins
         self[vspeed] += (self[start_y] - self[y]) * row.pullY;
     }
     fish_avoid_wall_stun(row.probe, row.stun);
+    // Roaming within its pull distance of its start, a deep school fish by the night chasm (the Carvers' reach and the
+    // Cavefish's cross it) meets its walls, which no wall avoidance sees: from them it turns back.
+    game::fish::behaviour::BackOutOfRock(self, game::fish::behaviour::ChasmWall);
 }
 
 } // namespace game::species::late

@@ -130,12 +130,13 @@ PWL_EVENT(Nightfish, User, 8)
     // thinned Sire is none), it holds its heading at the day floor's speed, turned only by the walls and its school;
     // heading up, nothing turned it, and a whole school swam out of the water and up out of the room for the day.
     if (self[y] < game::fish::kWaterLine) self[vspeed] += 1;
-    // So turned by the walls alone, it swam into the rock slope under the bank and stayed in it all day: from the
-    // rocks that are no walls it turns back, as the roamers do.
+    // So turned by the walls alone, it swam into the rock slope under the bank and stayed in it all day, and into the
+    // night chasm's walls: from the rocks that are no walls it turns back, as the roamers do.
     {
         using namespace game::fish::behaviour;
         BackOutOfRock(self, Bank) || BackOutOfRock(self, BankRock) || BackOutOfRock(self, SeabedRock) ||
-            BackOutOfRock(self, ReefRock) || BackOutOfRock(self, BreakableRock) || BackOutOfRock(self, CaveRockBig);
+            BackOutOfRock(self, ReefRock) || BackOutOfRock(self, BreakableRock) || BackOutOfRock(self, CaveRockBig) ||
+            BackOutOfRock(self, ChasmWall);
     }
     if (Night())
     {

@@ -182,10 +182,11 @@ PWL_EVENT(Snobfish, User, 0)
     self[vspeed] = self[vspeed] * 0.95;
     if (self[speed] < 3) self[speed] = 3;
     // It follows its Nightfish and its company down to the seabed, where the reef's rock lies beside the seabed's,
-    // and in to the bank, whose rocks no step of its own steers off (its push from the shore starts at x 1000, left of
-    // the face of the rock under the bank).
+    // out across the sea to the night chasm's walls, and in to the bank, whose rocks no step of its own steers off (its
+    // push from the shore starts at x 1000, left of the face of the rock under the bank).
     using game::fish::behaviour::BackOutOfRock;
-    BackOutOfRock(self, game::fish::behaviour::SeabedRock) || BackOutOfRock(self, game::fish::behaviour::ReefRock);
+    BackOutOfRock(self, game::fish::behaviour::SeabedRock) || BackOutOfRock(self, game::fish::behaviour::ReefRock) ||
+        BackOutOfRock(self, game::fish::behaviour::ChasmWall);
     if (self[x] < kNearBank)
         BackOutOfRock(self, game::fish::behaviour::BankRock) || BackOutOfRock(self, game::fish::behaviour::Bank);
 

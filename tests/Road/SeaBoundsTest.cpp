@@ -453,7 +453,8 @@ TEST_F(SeaBounds, ACongaDartingAtARockTurnsBackFromIt)
 }
 
 // The late fish that chase across the sea by the class's steering see the walls only: a Santu after the nearest large
-// fish and a Luifin after its Mizifin, chasing across a breakable rock, turn back from it, their bodies never in it.
+// fish and a Luifin after its Mizifin, chasing across a breakable rock or the night chasm's left wall (rock where it is
+// drawn, but no wall: the night hide swims through it), turn back from it, their bodies never in it.
 TEST_F(SeaBounds, ALateFishChasingAcrossABreakableRockTurnsBackFromIt)
 {
     struct Chase
@@ -461,8 +462,8 @@ TEST_F(SeaBounds, ALateFishChasingAcrossABreakableRockTurnsBackFromIt)
         const char* fish;
         const char* rock;
     };
-    for (const Chase chase :
-         {Chase{"Santu", "BreakableRock"}, Chase{"Santu", "BreakableRockB"}, Chase{"Luifin", "BreakableRockB"}})
+    for (const Chase chase : {Chase{"Santu", "BreakableRock"}, Chase{"Santu", "BreakableRockB"},
+                              Chase{"Luifin", "BreakableRockB"}, Chase{"Luifin", "ChasmRock"}})
     {
         SCOPED_TRACE(std::string(chase.fish) + " at " + chase.rock);
         CInstance* fish = All(chase.fish).at(0);
@@ -488,6 +489,38 @@ TEST_F(SeaBounds, ALateFishChasingAcrossABreakableRockTurnsBackFromIt)
                 hold();
                 inRock = inRock || BodyIn(fish, chase.rock);
                 nearest = std::min(nearest, left - Real(fish, "bbox_right"));
+            });
+        EXPECT_FALSE(inRock) << "it swam into the rock";
+        EXPECT_LT(nearest, 50) << "it came to the rock";
+    }
+}
+
+// The deep schools roam within their pull of their start by a rule of their own that sees the walls only: a school
+// of Carvers or of Cavefish swimming at the night chasm's left wall (rock where it is drawn, but no wall: the night
+// hide swims through it) turns back from it, no body ever in it. In the long watches the Carvers lay in that wall for
+// minutes.
+TEST_F(SeaBounds, ADeepSchoolSwimmingAtTheChasmsWallTurnsBackFromIt)
+{
+    for (const char* school : {"Carver", "Cavefish"})
+    {
+        SCOPED_TRACE(school);
+        const std::vector<CInstance*> fish = All(school);
+        ASSERT_EQ(fish.size(), 2u);
+        double cy, left, right;
+        Faces("ChasmRock", cy, left, right);
+        // Side by side, as they school.
+        for (size_t k = 0; k < fish.size(); ++k)
+            SetSwimming(fish[k], left - 150, cy + 100 * double(k), kOnPath, 0, 9);
+        bool inRock = false;
+        double nearest = 1e9;
+        Run(120,
+            [&](int32_t)
+            {
+                for (CInstance* f : fish)
+                {
+                    inRock = inRock || BodyIn(f, "ChasmRock");
+                    nearest = std::min(nearest, left - Real(f, "bbox_right"));
+                }
             });
         EXPECT_FALSE(inRock) << "it swam into the rock";
         EXPECT_LT(nearest, 50) << "it came to the rock";

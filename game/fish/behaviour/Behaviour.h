@@ -69,9 +69,11 @@ inline pwl::Var xprevious{"xprevious"}, yprevious{"yprevious"};
 
 // The solid rocks outside the Wall family, which no wall avoidance sees: the reef's rock and the seabed's rocks
 // beside it under the reef, the bank above the water by the jetty and the rock under it, the cave's big rock and the
-// breakable rocks.
+// breakable rocks. And the night chasm's walls: rock where they are drawn, but not solid, since the night hide swims
+// every hider through them to the shaft; a fish roaming the sea by a rule of its own turns from them.
 inline pwl::Object ReefRock{"Rock", 571}, SeabedRock{"SeabedRock", 598}, Bank{"Cliff", 288},
-    BankRock{"CliffBottom", 162}, CaveRockBig{"CaveRockBig", 574}, BreakableRock{"BreakableRock", 583};
+    BankRock{"CliffBottom", 162}, CaveRockBig{"CaveRockBig", 574}, BreakableRock{"BreakableRock", 583},
+    ChasmWall{"ChasmRock", 620};
 // The top of the sea's unseen deep floor, a big cave rock over the floor and the pocket under the chasm, through which
 // a sleeper sinks to its bed: no rock to a fish that goes down into the pocket or comes up from it.
 inline constexpr double kDeepFloorTop = 15250;

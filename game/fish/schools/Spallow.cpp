@@ -50,10 +50,10 @@ PWL_EVENT(Spallow, User, 0)
     // The walls turn it back as they turn the other roamers: the two Spallows pull at each other on springs without
     // damping, so the pair drifts on as one and, with nothing to turn it, swims out of the room for good.
     fish_avoid_wall(100);
-    // The pair roams the whole sea and its avoidance sees walls only: it swam into the bank, the rock under it and
-    // the reef's and the seabed's rocks. From those it turns back where it came from.
+    // The pair roams the whole sea and its avoidance sees walls only: it swam into the bank, the rock under it, the
+    // reef's and the seabed's rocks and the night chasm's walls. From those it turns back where it came from.
     BackOutOfRock(self, Bank) || BackOutOfRock(self, BankRock) || BackOutOfRock(self, ReefRock) ||
-        BackOutOfRock(self, SeabedRock);
+        BackOutOfRock(self, SeabedRock) || BackOutOfRock(self, ChasmWall);
     if (self[speed] > 15) self[speed] = 15;
 }
 
