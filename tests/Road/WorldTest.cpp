@@ -46,9 +46,11 @@ constexpr double kIntoTheWall = 40;
 // A fish that went down the pocket (to hide, or a storm fish to wait) is out of it and up through the crevice within
 // this once it leaves: out of its hide (1 in 300 a step by day) and on its way home. Only as long, a fish whose way
 // home goes straight at its home through walls (a deep fish stuck far from home, in front of the play; a trail's
-// return) passes through the pocket's walls and the floor's underside.
+// return) passes through the pocket's walls and the floor's underside, and any fish out of its hide through the night
+// chasm's walls, which are rock but no walls to the way home.
 constexpr int32_t kHomeFromThePocket = 60;
-const char* const kOnItsWayHome = "out of its hide in the pocket it goes home up through the crevice";
+const char* const kOnItsWayHome =
+    "out of its hide it goes straight home, up through the crevice and through the chasm's walls";
 struct Instant
 {
     const char* name;
@@ -254,14 +256,16 @@ struct Parked
     const char* rule;
     enum Kind
     {
-        At,               // its parking place (x, y), give or take a step's drift
-        OverTheRoom,      // a flier: anywhere above the water over the room
-        AboveTheWater,    // a flier whose turns know no room: anywhere above the water, past the room's ends too
-        OnTheSurface,     // a rider of the surface, its body in the bank's foot too
-        Anywhere,         // parked far outside the room
-        InThePocket,      // down the pocket under the night chasm, below the room
-        UnderItsCeiling,  // hanging from the underside of a rock: its point clear, the top of its body in the rock
-        OnTheRocksSurface // lying on a rock: its point sunk just into the rock's top, no deeper than a few pixels
+        At,                // its parking place (x, y), give or take a step's drift
+        OverTheRoom,       // a flier: anywhere above the water over the room
+        AboveTheWater,     // a flier whose turns know no room: anywhere above the water, past the room's ends too
+        OnTheSurface,      // a rider of the surface, its body in the bank's foot too
+        Anywhere,          // parked far outside the room
+        InThePocket,       // down the pocket under the night chasm, below the room
+        UnderItsCeiling,   // hanging from the underside of a rock: its point clear, the top of its body in the rock
+        OnTheRocksSurface, // lying on a rock: its point sunk just into the rock's top, no deeper than a few pixels
+        InTheChasmsWalls,  // in the night chasm's walls, which are rock but no walls: the night hide's way crosses them
+        OnItsRestStretch   // a deep Cowfish asleep, drifting to its rest point over a rest stretch or lying under it
     } kind;
     double x = 0, y = 0;
     enum When
@@ -274,7 +278,8 @@ struct Parked
     } when = AnyTime;
     bool present = true; // a fish parked so still counts as its species' presence in the room
 };
-constexpr int32_t kReturning = 2, kDead = 6, kSpecial = 7, kNightHide = 10, kNullState = 11, kDeadFloat = 14;
+constexpr int32_t kReturning = 2, kDead = 6, kSpecial = 7, kBombed = 8, kNightHide = 10, kNullState = 11,
+                  kDeadFloat = 14;
 const Parked kParked[] = {
     {"Cuddlecanth", -1, "parked after its release date (19 January 2015) unless one has been caught", Parked::At,
      -10000, 1000000},
@@ -294,6 +299,9 @@ const Parked kParked[] = {
      Parked::AboveTheWater},
     {"Bulbfish", kNullState, "carried as a Mizifin's night light, it goes where its Mizifin sleeps",
      Parked::InThePocket, 0, 0, Parked::AtNight},
+    {"Bulbfish", kNullState,
+     "carried as a Mizifin's night light, it goes where its Mizifin hides, through the chasm's walls",
+     Parked::InTheChasmsWalls, 0, 0, Parked::AtNight},
     {"Noctis", -1, "by day it dives down its chasm channel (x 15300 to 16000 below y 10000) to the room's bottom",
      Parked::InThePocket, 0, 0, Parked::ByDay},
     {nullptr, kDead, "a dead fish waits far outside the room until it respawns", Parked::Anywhere, 0, 0,
@@ -302,6 +310,16 @@ const Parked kParked[] = {
      Parked::Anywhere, 0, 0, Parked::AnyTime, false},
     {nullptr, kNightHide, "hiding at night, a fish that sleeps under the chasm sinks down its pocket below the room",
      Parked::InThePocket, 0, 0, Parked::AtNight},
+    {nullptr, kNightHide, "hiding, a fish swims to the chasm's shaft from either side at any depth, through its walls",
+     Parked::InTheChasmsWalls},
+    {"Stormy", kSpecial,
+     "out of a storm it goes down the night-hide route to wait in the deep, through the chasm's walls",
+     Parked::InTheChasmsWalls, 0, 0, Parked::OutOfAStorm},
+    {"Cowfish", kBombed,
+     "deep in the chasm at night it falls asleep, drifts to a rest point over a rest stretch (x 13300 to 14800 or "
+     "16300 "
+     "to 17800) and rests on the ground under it until the full hour",
+     Parked::OnItsRestStretch},
 };
 
 // A respawned fish other than a deep one comes back at x -500, left of the room's left end, on its start's depth, and
@@ -350,6 +368,14 @@ constexpr double kUnderTheSurface = kWaterLine + 500;
 constexpr int32_t kBrushSeconds = 1;
 // A resting Orwellian's point lies this far into the rock's top at most.
 constexpr double kRestingDepth = 8;
+// A body in the night chasm's walls.
+const char* const kInTheChasmsWalls = "in the rock (ChasmRock)";
+// The deep Cowfish's rest stretches: asleep, it drifts to a rest point over one of them and sinks to the ground.
+constexpr double kLeftRestFrom = 13300, kLeftRestTo = 14800, kRightRestFrom = 16300, kRightRestTo = 17800;
+bool OnARestStretch(double x)
+{
+    return (x >= kLeftRestFrom && x <= kLeftRestTo) || (x >= kRightRestFrom && x <= kRightRestTo);
+}
 
 class SeaWatch : public NewGame
 {
@@ -363,16 +389,19 @@ class SeaWatch : public NewGame
     }
     void Watch(const Watch& watch);
     // The rock a fish's body may never lie in, besides the bank and the rock under it: the terrain (the walls, the
-    // cave rocks, the seabed's rocks, the breakable rocks, the reef's rock the stones rest on). The unseen bounds of
-    // the sea (`SeaEdge` at its sides, its floor and the pocket's sides and bottom, `DeepFloor` over the floor) are no
-    // rock: deep fish swim down into the deep floor, the hiders pass through it into the pocket, and the room, the
-    // floor and the pocket are checked for themselves. The cave's spikes drawn in front of the play are no terrain.
+    // cave rocks, the seabed's rocks, the breakable rocks, the reef's rock the stones rest on, the night chasm's
+    // walls). The unseen bounds of the sea (`SeaEdge` at its sides, its floor and the pocket's sides and bottom,
+    // `DeepFloor` over the floor) are no rock: deep fish swim down into the deep floor, the hiders pass through it into
+    // the pocket, and the room, the floor and the pocket are checked for themselves. Nor are the deep rock's pictures
+    // drawn behind the play (the chasm's floor over the sea's floor, the seabed's bed under its rocks), nor the cave's
+    // spikes drawn in front of it.
     static constexpr const char* kTerrain[] = {"Wall",        "CaveRock",      "CaveRockBig", "SeabedRock",
-                                               "TerrainRock", "BreakableRock", "Rock"};
+                                               "TerrainRock", "BreakableRock", "Rock",        "ChasmRock"};
     struct Rocks
     {
         int32_t object[std::size(kTerrain)];
-        int32_t unseen[2] = {Object_Find("SeaEdge"), Object_Find("DeepFloor")};
+        int32_t unseen[4] = {Object_Find("SeaEdge"), Object_Find("DeepFloor"), Object_Find("ChasmFloor"),
+                             Object_Find("SeabedBed")};
         Rocks()
         {
             for (size_t k = 0; k < std::size(kTerrain); ++k)
@@ -381,7 +410,7 @@ class SeaWatch : public NewGame
         bool Unseen(int32_t id) const
         {
             const CInstance* i = Instance_Find(id);
-            return i && (i->m_objectIndex == unseen[0] || i->m_objectIndex == unseen[1]);
+            return i && std::find(std::begin(unseen), std::end(unseen), i->m_objectIndex) != std::end(unseen);
         }
         const char* Holding(const Fish& f) const
         {
@@ -442,6 +471,12 @@ class SeaWatch : public NewGame
                 break;
             case Parked::OnTheRocksSurface:
                 there = inRock && rocks.PointIn(f.x, f.y) && !rocks.PointIn(f.x, f.y - kRestingDepth);
+                break;
+            case Parked::InTheChasmsWalls:
+                there = where == kInTheChasmsWalls;
+                break;
+            case Parked::OnItsRestStretch:
+                there = where == kInTheChasmsWalls && (OnARestStretch(f.x) || OnARestStretch(Real(f.self, "bombed_x")));
                 break;
             }
             if (there) return &p;
@@ -569,7 +604,8 @@ void SeaWatch::Sample(int32_t second, bool night)
             second - r.respawned <= kInFromTheRespawn)
             parked = &kRespawned;
         r.wentDown |= state == kNightHide || (parked && parked->kind == Parked::InThePocket);
-        const bool homeward = !parked && r.wentDown && (where == "in the pocket" || where == "under the floor");
+        const bool homeward = !parked && r.wentDown &&
+                              (where == "in the pocket" || where == "under the floor" || where == kInTheChasmsWalls);
         if (!homeward)
             r.homewardSince = -1;
         else if (r.homewardSince < 0)
