@@ -13,6 +13,7 @@
 
 #include "Resource/Sprite_Record.h"
 #include "Resource/Sprite_Table.h"
+#include "support/ScratchDir.h"
 
 #include <cstring>
 #include <filesystem>
@@ -148,7 +149,8 @@ TEST_F(ExtensionTest, EngineValueFunctionsGetTheEngineValues)
 
 TEST_F(ExtensionTest, LibrariesLoadFromTheProgramDirectoryOnly)
 {
-    const fs::path other = fs::temp_directory_path() / "pw_ext_other";
+    test_files::ScratchDir scratch;
+    const fs::path other = scratch.Path() / "pw_ext_other";
     fs::create_directories(other);
     fs::copy_file(fs::path(PW_TEST_EXTENSION_DIR) / "libpw_test_extension.so", other / "libplanted.so",
                   fs::copy_options::overwrite_existing);
@@ -197,7 +199,8 @@ TEST_F(ExtensionTest, LibrariesLoadFromTheProgramDirectoryOnly)
 
 TEST_F(ExtensionTest, UnloadableFilesAreExplained)
 {
-    const fs::path dir = fs::temp_directory_path() / "pw_ext_diag";
+    test_files::ScratchDir scratch;
+    const fs::path dir = scratch.Path() / "pw_ext_diag";
     fs::create_directories(dir);
     auto write = [&](const char* name, std::string bytes)
     {

@@ -1,5 +1,6 @@
 // System queries read from the kernel's text files: the graphics adapter's identity and memory.
 #include "Host/System/System.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@ namespace
 
 TEST(SystemTest, TheAdapterIsReadFromTheDisplayDriversDeviceFolder)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pw_adapter_test";
-    std::filesystem::remove_all(folder);
+    test_files::ScratchDir scratch;
+    const std::filesystem::path folder = scratch.Path() / "pw_adapter_test";
     std::filesystem::create_directories(folder);
     const std::pair<const char*, const char*> files[] = {{"vendor", "0x1002\n"},
                                                          {"device", "0x73bf\n"},

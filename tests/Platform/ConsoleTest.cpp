@@ -1,5 +1,6 @@
 // Consoles: where each console's lines go, line-end folding, and the error-text builder's growth.
 #include "Platform/Console.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,8 @@ class ConsoleFiles : public ::testing::Test
   protected:
     void SetUp() override
     {
-        outPath = ::testing::TempDir() + "pw_console_output.txt";
-        debugPath = ::testing::TempDir() + "pw_console_debug.txt";
+        outPath = scratch.File("pw_console_output.txt");
+        debugPath = scratch.File("pw_console_debug.txt");
         std::remove(outPath.c_str());
         std::remove(debugPath.c_str());
     }
@@ -40,6 +41,7 @@ class ConsoleFiles : public ::testing::Test
         std::remove(outPath.c_str());
         std::remove(debugPath.c_str());
     }
+    test_files::ScratchDir scratch;
     std::string outPath, debugPath;
 };
 

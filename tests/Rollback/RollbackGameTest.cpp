@@ -34,6 +34,7 @@
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
 #include "Collector/MemberNames.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -679,7 +680,8 @@ TEST_F(RollbackGame, InputsPackByTheBitLayout)
         }
         records.push_back(fields);
     }
-    const std::string path = ::testing::TempDir() + "rollback_input_bits.txt";
+    test_files::ScratchDir scratch;
+    const std::string path = scratch.File("rollback_input_bits.txt");
     {
         std::ofstream out(path);
         for (const auto& fields : records)

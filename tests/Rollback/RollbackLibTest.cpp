@@ -8,6 +8,7 @@
 #include "Multiplayer/Lib/Sync.h"
 #include "Multiplayer/Lib/Udp.h"
 #include "Multiplayer/Lib/Log.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,8 @@ TEST(RollbackChecksum, MatchesIndependentVersion)
             buffers.push_back(b);
         }
     }
-    const std::string path = ::testing::TempDir() + "rollback_checksum_input.txt";
+    test_files::ScratchDir scratch;
+    const std::string path = scratch.File("rollback_checksum_input.txt");
     {
         std::ofstream out(path);
         for (const auto& b : buffers)

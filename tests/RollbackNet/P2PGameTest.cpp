@@ -18,6 +18,7 @@
 #include "Support/Support_Random.h"
 #include "Value/RValue.h"
 #include "support/Builtins.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -196,9 +197,8 @@ std::map<int, std::string> ReadChecksums(const std::string& path, int* rollbackF
 TEST(P2PGame, TwoRunnersAgreeFrameByFrameBehindTheImpairingProxy)
 {
     if (std::getenv("PW_RBNET_PEER")) GTEST_SKIP() << "a peer does not start peers";
-    const std::string dir = ::testing::TempDir() + "rbnet-game-" + std::to_string(getpid());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    test_files::ScratchDir scratch;
+    const std::string dir = scratch.Path().string();
     Impairments im;
     im.seed = 38;
     im.dropPercent = 5;

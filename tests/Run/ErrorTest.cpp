@@ -21,6 +21,7 @@
 #include "Run/Run_Window.h"
 #include "Graphics/Graphics_Splash.h"
 #include "TimeLine/TimeLine.h"
+#include "support/ScratchDir.h"
 
 #include <csignal>
 #include <filesystem>
@@ -416,7 +417,8 @@ TEST(CrashReports, WrittenOnlyWhenAskedForIntoTheChosenFolder)
     EXPECT_TRUE(Run_InstallCrashReports(CrashReportOptions{}, error));
     EXPECT_EQ(Host::CrashReportPath(), "");
 
-    fs::path dir = fs::path(testing::TempDir()) / "pw_crash_naming";
+    test_files::ScratchDir scratch;
+    fs::path dir = scratch.Path() / "pw_crash_naming";
     o.minidumpDir = dir.string();
     o.minidump = true;
     ASSERT_TRUE(Run_InstallCrashReports(o, error)) << error;
@@ -438,7 +440,8 @@ TEST(CrashReports, TheReportCarriesTheScriptCallStack)
     EXPECT_STREQ(text.Data(), "pwl_Script_scr_reel (line 40)\npwl_Object_oRod_Step_0\n"
                               "Failing function is\npwl_Script_scr_reel\n");
 
-    fs::path dir = fs::path(testing::TempDir()) / "pw_crash_report";
+    test_files::ScratchDir scratch;
+    fs::path dir = scratch.Path() / "pw_crash_report";
     fs::remove_all(dir);
     EXPECT_EXIT(
         {
@@ -504,7 +507,8 @@ bool g_released = false;
 
 TEST(Splash, AFileBesideTheProgramIsReadOnceAndDrawnFrameByFrame)
 {
-    fs::path dir = fs::path(testing::TempDir()) / "pw_splash";
+    test_files::ScratchDir scratch;
+    fs::path dir = scratch.Path() / "pw_splash";
     fs::create_directories(dir);
     g_SplashSetup = SplashSetup();
     g_SplashSetup.programDirectory = dir.string() + "/";

@@ -401,7 +401,8 @@ TEST_F(StartupRunTest, TheWholeBuiltInOrderIsPinned)
     size_t at = 0;
     while (at < names.size() && at < pinned.size() && names[at] == pinned[at])
         ++at;
-    const std::string actual = (fs::temp_directory_path() / "BuiltinOrder.inc").string();
+    // Written beside the test program, in this clone's build, for the developer to compare or copy over the pinned one.
+    const std::string actual = (fs::current_path() / "BuiltinOrder.inc").string();
     std::ofstream out(actual);
     for (const std::string& name : names)
         out << "\"" << name << "\",\n";

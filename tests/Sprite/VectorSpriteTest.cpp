@@ -15,6 +15,7 @@
 #include "lib/VectorAssets.h"
 #include "support/ConsoleLines.h"
 #include "support/Files.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -483,8 +484,8 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& data)
 // A 4 x 4 JPEG of one grey level, made by cjpeg; empty when the tool fails.
 std::vector<uint8_t> GreyJpeg(uint8_t level)
 {
-    const std::string dir = ::testing::TempDir();
-    const std::string ppm = dir + "/vector_grey.ppm", jpg = dir + "/vector_grey.jpg";
+    test_files::ScratchDir scratch;
+    const std::string ppm = scratch.File("vector_grey.ppm"), jpg = scratch.File("vector_grey.jpg");
     {
         std::ofstream out(ppm, std::ios::binary);
         out << "P6\n4 4\n255\n" << std::string(48, char(level));

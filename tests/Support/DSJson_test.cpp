@@ -8,6 +8,7 @@
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
 #include "support/Values.h"
+#include "support/ScratchDir.h"
 
 #include <json-c/json.h>
 
@@ -132,7 +133,8 @@ TEST_F(DSJsonTest, PythonReadsOurTextAsTheSameValue)
         }
         expected.push_back(ordered);
     }
-    const std::string input = testing::TempDir() + "ds_json_oracle.txt";
+    test_files::ScratchDir scratch;
+    const std::string input = scratch.File("ds_json_oracle.txt");
     {
         std::ofstream out(input);
         for (const std::string& t : texts)
@@ -144,7 +146,7 @@ TEST_F(DSJsonTest, PythonReadsOurTextAsTheSameValue)
         "    d = json.loads(line)\n"
         "    print('{' + ''.join(k + ':[' + ('%.32g' % v[0]) + ',' + ''.join(str(ord(c)) + '.' for c in v[1]) + ']'"
         " for k, v in d.items()))\n";
-    const std::string scriptPath = testing::TempDir() + "ds_json_oracle.py";
+    const std::string scriptPath = scratch.File("ds_json_oracle.py");
     std::ofstream(scriptPath) << script;
     FILE* pipe = popen(("python3 " + scriptPath + " " + input).c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -10,6 +10,7 @@
 #include "Support/Support_MachineId.h"
 #include "Support/Support_Sha1.h"
 #include "support/Values.h"
+#include "support/ScratchDir.h"
 
 #include <cstdio>
 #include <fstream>
@@ -37,7 +38,7 @@ class DSSecureTest : public ObjectTest
     }
     void UseMachineId(const std::string& id)
     {
-        const std::string path = testing::TempDir() + "ds-machine-id-" + id;
+        const std::string path = m_scratch.File("ds-machine-id-" + id);
         std::ofstream(path) << id << "\n";
         m_files.push_back(path);
         Host::SetMachineIdFiles({path});
@@ -53,6 +54,7 @@ class DSSecureTest : public ObjectTest
     }
 
   private:
+    test_files::ScratchDir m_scratch;
     std::vector<std::string> m_files;
 };
 
@@ -64,7 +66,8 @@ TEST_F(DSSecureTest, MachineIdIsHashedAndSha1WordsAreBigEndian)
     EXPECT_EQ(id.size(), 64u);
     EXPECT_EQ(id.find("3d1219c7"), std::string::npos) << "the system's identifier never shows";
     EXPECT_EQ(id, OS_GetMachineId());
-    Host::SetMachineIdFiles({testing::TempDir() + "no-such-machine-id"});
+    test_files::ScratchDir scratch;
+    Host::SetMachineIdFiles({scratch.File("no-such-machine-id")});
     EXPECT_EQ(OS_GetMachineId(), "NOT SUPPORTED");
     EXPECT_EQ(DsSecure_MakeKey().size(), 80u);
 

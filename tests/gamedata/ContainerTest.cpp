@@ -1,5 +1,6 @@
 // The container built by the writer walks cleanly; malformed containers are refused with the chunk named.
 #include "GameDataFixture.h"
+#include "support/ScratchDir.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -207,7 +208,8 @@ namespace
 
 TEST(DataContainer, WriteFileReplacesTheTargetWhole)
 {
-    std::string dir = ::testing::TempDir() + "gamedata_write_file";
+    test_files::ScratchDir scratch;
+    std::string dir = scratch.File("gamedata_write_file");
     std::filesystem::create_directories(dir);
     std::string path = dir + "/data.win";
     {
