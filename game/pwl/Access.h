@@ -10,6 +10,7 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace pwl
@@ -183,8 +184,20 @@ class Member : public Access<Member>
     [[gnu::always_inline]] Value get() const
     {
         if (m_object) [[likely]]
-            if (const RValue* own = m_object->RealAtPlace(m_var->id(), *m_var->place())) [[likely]]
-                return Value::FromBits({own->v64, own->flags, 0}); // its kind known: nothing to release
+        {
+            const int32_t id = m_var->id();
+            if (const MemberBlock::Entry* e = OwnEntry(m_object, *m_var->place()))
+            {
+                // The id follows the value record's kind word: one compare of the two words checks both.
+                uint64_t kindAndId;
+                std::memcpy(&kindAndId, &e->value.kind, sizeof kindAndId);
+                if (kindAndId == (uint64_t{static_cast<uint32_t>(id)} << 32 | KindWord(ValueKind::Real))) [[likely]]
+                    return Value::FromBits({e->value.v64, e->value.flags, 0}); // its kind known: nothing to release
+            }
+            // A built-in the handle has found to be a float field of an instance: read where it lies.
+            if (const Var::Field& f = m_var->field(); f.fieldId == id && m_object->Kind() == ObjectKind::Instance)
+                return Value::FromBits({FieldBits(m_object, f.offset), 0, KindWord(ValueKind::Real)});
+        }
         const detail::Bits b = Read(m_object, *m_var);
         detail::CheckPending();
         return Value::FromBits(b);
@@ -192,12 +205,12 @@ class Member : public Access<Member>
     [[gnu::always_inline]] void set(const Value& v) const
     {
         if (m_object && !v.raw().HoldsReference() && !g_ManagedObjectGuard.active) [[likely]]
-            if (RValue* own = m_object->MemberAtPlace(m_var->id(), *m_var->place()); own && PlainKind(own->kind))
-                [[likely]]
+            if (MemberBlock::Entry* e = OwnEntry(m_object, *m_var->place());
+                e && e->id == m_var->id() && PlainKind(e->value.kind)) [[likely]]
             {
-                own->v64 = v.raw().v64;
-                own->flags = v.raw().flags;
-                own->kind = v.raw().kind;
+                e->value.v64 = v.raw().v64;
+                e->value.flags = v.raw().flags;
+                e->value.kind = v.raw().kind;
                 return;
             }
         Write(m_object, *m_var, detail::BitsOf(v.raw()));
@@ -222,11 +235,30 @@ class Member : public Access<Member>
     }
 
   private:
+    // The entry at `place` of the first member block when that block lies in the object's own storage (an
+    // instance's), else null: its address is the object's plus a constant and the place, so that its load waits for
+    // nothing but the object's pointer, and the check of the place is against the capacity in the object's own line.
+    // Worked out where the access is written (a call there costs more than the read); a struct's block, which lies
+    // elsewhere, is read by the calls below.
+    [[gnu::always_inline]] static MemberBlock::Entry* OwnEntry(QoObjectBase* object, int32_t place)
+    {
+        if (static_cast<uint32_t>(place) >= static_cast<uint32_t>(object->m_ownBlockCapacity)) return nullptr;
+        auto* block = reinterpret_cast<MemberBlock*>(reinterpret_cast<char*>(object) + kInstanceMemberBlockOffset);
+        return block->entries() + place;
+    }
+    // The bits of the real that the float field at this offset of an instance reads as.
+    [[gnu::always_inline]] static int64_t FieldBits(const QoObjectBase* instance, uint32_t offset)
+    {
+        float field;
+        std::memcpy(&field, reinterpret_cast<const char*>(instance) + offset, sizeof field);
+        return std::bit_cast<int64_t>(double(field));
+    }
     // The read that is not a number at the remembered place: an instance built-in that is a field of the instance (x,
     // speed, visible, ...) is read in place (an instance's member blocks never hold a built-in's id, and no other
-    // object has built-in fields); a boolean, an integer or undefined at the place is copied as it is (it holds
-    // nothing to share), as the general road's first step would copy it; the other built-ins' getters and every other
-    // member go the general road.
+    // object has built-in fields), and a float field is remembered by the handle, so that its next reads of an
+    // instance are a load where they are written; a boolean, an integer or undefined at the place is copied as it is
+    // (it holds nothing to share), as the general road's first step would copy it; the other built-ins' getters and
+    // every other member go the general road.
     [[gnu::noinline]] static detail::Bits Read(QoObjectBase* object, const Var& v) noexcept
     {
         const int32_t id = v.id();
@@ -234,7 +266,12 @@ class Member : public Access<Member>
         {
             if (id < InstanceBuiltinCount)
                 if (double field; Variable_ReadInstanceBuiltinField(object, id, field))
+                {
+                    if (const BuiltinVariable& entry = g_BuiltinVariables[id];
+                        entry.fieldKind == BuiltinFieldKind::Float)
+                        v.field() = {id, entry.fieldOffset};
                     return {std::bit_cast<int64_t>(field), 0, KindWord(ValueKind::Real)};
+                }
             if (const RValue* own = detail::AtRememberedPlace(object, id, v.place()); own && PlainKind(own->kind))
                 return detail::BitsOf(*own);
         }

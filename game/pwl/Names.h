@@ -27,6 +27,15 @@ class Var
     // Where in an instance's or struct's first member block the member was last found (QoObjectBase::MemberAtPlace),
     // and after it where it was found before (detail::AtRememberedPlace).
     int32_t* place() const { return m_place; }
+    // The instance field a built-in's getter reads, as the handle's reads of an instance learnt it: its offset from
+    // the instance when the built-in with id `fieldId` is a float field read as it is, else no field (fieldId -1).
+    // The id is the key: a handle bound anew to another id learns again.
+    struct Field
+    {
+        int32_t fieldId = -1;
+        uint32_t offset = 0;
+    };
+    Field& field() const { return m_field; }
 
   protected:
     Var(const char* name, bool global)
@@ -40,6 +49,7 @@ class Var
     VariableReference m_ref;
     mutable int32_t m_entry = -1;
     mutable int32_t m_place[2] = {-1, -1};
+    mutable Field m_field;
 };
 
 // A function name: a built-in, a script or an extension function, whichever the name resolves to at load (scripts

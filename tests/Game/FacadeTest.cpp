@@ -1417,3 +1417,86 @@ TEST_F(FacadeBuiltinsTest, InstanceBuiltInFieldsReadAsTheirGettersGiveThem)
     EXPECT_EQ(7, shape[g_fields[0]].get().real());
     EXPECT_EQ(0, shape[g_fields[kFirstFlag]].get().real());
 }
+
+namespace
+{
+
+pwl::Var f_image_angle{"image_angle"}, f_visible{"visible"}, f_sprite_index{"sprite_index"};
+const pwl::Var* g_withRead = nullptr;
+std::string g_withMismatch;
+
+} // namespace
+
+// Every instance of the room reads the built-in g_withRead through the handle as the routines read it; the first
+// that does not is named in g_withMismatch.
+PWL_SCRIPT(with_all_reads_as_the_routines)
+{
+    g_withMismatch.clear();
+    for (pwl::Instance& i : pwl::with(pwl::all))
+    {
+        const pwl::Value handle = i[*g_withRead];
+        const RValue routine = RoutineRead(i.object, *g_withRead);
+        if (handle.raw().kind == routine.kind && handle.raw().v64 == routine.v64) continue;
+        g_withMismatch = "instance " + std::to_string(static_cast<CInstance*>(i.object)->m_id) + ": " +
+                         std::to_string(handle.real()) + " for " + std::to_string(routine.val);
+        break;
+    }
+    return {};
+}
+
+// A handle that has read a built-in which is a float field of an instance reads it from then on where it lies; each
+// read still gives what the routines read: through instances of two objects in turn as their setters move them, in a
+// pass of `with` over every instance, after the components of a direction were written, and as the own member of a
+// struct (no instance: no field) made after the handle had read the field. The built-ins read some other way (a
+// direction worked out when its components changed, an integer, a flag) keep their own reads.
+TEST_F(FacadeBuiltinsTest, AHandleReadsTheFieldItFoundOnlyWhereThatFieldIsTheBuiltIn)
+{
+    Error_SetHandler(Collect);
+    CInstance* fish = m_world.Create(Fish);
+    CInstance* shark = m_world.Create(Shark);
+    CInstance* later = m_world.Create(Fish);
+    const struct Case
+    {
+        const pwl::Var* v;
+        double first, second; // written to the Fish and to the Shark through the routines
+    } cases[] = {{&b_x, 12.25, -40.5},    {&b_y, -3.75, 900},      {&f_image_angle, 30, 271.5},
+                 {&b_direction, 45, 180}, {&f_sprite_index, 2, 3}, {&f_visible, 0, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.v->name());
+        const auto expectRoutine = [&](QoObjectBase* object, const char* what)
+        {
+            const pwl::Value handle = pwl::Instance{object}[*c.v];
+            const RValue routine = RoutineRead(object, *c.v);
+            EXPECT_EQ(routine.kind, handle.raw().kind) << what;
+            EXPECT_EQ(routine.v64, handle.raw().v64) << what << ": " << handle.real() << " for " << routine.val;
+        };
+        for (int round = 0; round < 3; ++round)
+        {
+            const RValue a(c.first + round), b(c.second - round);
+            Variable_SetOnObject(fish, c.v->id(), ARRAY_INDEX_NONE, &a);
+            Variable_SetOnObject(shark, c.v->id(), ARRAY_INDEX_NONE, &b);
+            expectRoutine(fish, "the Fish");
+            expectRoutine(shark, "the Shark");
+            expectRoutine(fish, "the Fish again");
+        }
+        // Written through the handle: the setter's move is what the next read finds.
+        pwl::Instance{later}[*c.v] = c.second + 0.5;
+        expectRoutine(later, "written through the handle");
+        g_withRead = c.v;
+        Run(pwl_Script_with_all_reads_as_the_routines, fish, shark);
+        EXPECT_EQ("", g_withMismatch);
+
+        // A direction's components written: the direction read next is theirs, not the field's last value.
+        pwl::Instance{fish}[b_hspeed] = -3;
+        pwl::Instance{fish}[b_vspeed] = 3;
+        expectRoutine(fish, "after hspeed and vspeed");
+
+        // A struct is no instance: it reads its own member of the built-in's name, made after the handle was here.
+        pwl::Instance shape{Struct_New()};
+        shape[*c.v] = 7.5;
+        EXPECT_EQ(7.5, shape[*c.v].get().real());
+        expectRoutine(fish, "the Fish after the struct");
+        EXPECT_EQ(7.5, shape[*c.v].get().real());
+    }
+}
