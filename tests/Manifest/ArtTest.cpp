@@ -239,6 +239,63 @@ TEST(Art, EveryCatalogueSpeciesHasASilhouetteOfItsOwn)
         }
 }
 
+// Each species' picture in the catalogue, as its row draws it (its first frame at its own size, narrowed to 200 x the
+// row's height less 20), is the size of its tab's fish (its longest side within the tab's band, so that a tab shows its
+// fish in proportion with one another) and is not cut by its own frame (no edge of the frame runs through the art for
+// more than 10 pixels as drawn: a fin's tip may touch it, a body may not); the row fits the frame into its picture
+// column, so a picture whole in its frame is whole in its row.
+TEST(Art, EveryCataloguePictureIsSizedForItsTabAndUncutByItsFrame)
+{
+    const Manifest& m = Game();
+    struct Band
+    {
+        double shortest, longest;
+    };
+    const Band bands[game::catalog::kSizeClasses] = {{24, 52}, {56, 92}, {100, 140}, {150, 200}};
+    constexpr double kMaxWidth = 200;
+    const auto& rowSprite = m.sprites.at(size_t(m.FindSprite("spr_catalog_row")));
+    ASSERT_TRUE(rowSprite);
+    const double rowHeight = rowSprite->height;
+    int32_t pictured = 0;
+    for (int32_t c = 0; c < game::catalog::kSizeClasses; ++c)
+        for (int32_t e = 0; e < game::catalog::kRoster[c].count; ++e)
+        {
+            const game::catalog::RosterEntry& entry = game::catalog::kRoster[c].entries[e];
+            const auto& object = m.objects.at(size_t(entry.object));
+            ASSERT_TRUE(object) << entry.name;
+            if (object->sprite.empty()) continue;
+            ++pictured;
+            SCOPED_TRACE(std::string(entry.name) + " (" + object->sprite + ")");
+            const Image& f = GameArt().sprites[size_t(m.FindSprite(object->sprite))][0];
+            int32_t l = f.width, t = f.height, r = -1, b = -1;
+            for (int32_t y = 0; y < f.height; ++y)
+                for (int32_t x = 0; x < f.width; ++x)
+                    if ((At(f, x, y) >> 24) >= 128)
+                        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+            ASSERT_GE(r, 0) << "nothing drawn";
+            double scale = 1;
+            if (f.width > kMaxWidth) scale = kMaxWidth / f.width;
+            if (f.height > rowHeight - 20 && scale > (rowHeight - 20) / f.height) scale = (rowHeight - 20) / f.height;
+            const double wide = (r + 1 - l) * scale, high = (b + 1 - t) * scale;
+            EXPECT_TRUE(std::max(wide, high) >= bands[c].shortest && std::max(wide, high) <= bands[c].longest)
+                << "drawn " << std::lround(wide) << " x " << std::lround(high) << ", its tab's fish are "
+                << bands[c].shortest << " to " << bands[c].longest << " long";
+            const auto run = [&](int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t n)
+            {
+                int32_t best = 0, now = 0;
+                for (int32_t k = 0; k < n; ++k, x += dx, y += dy)
+                    best = std::max(best, now = (At(f, x, y) >> 24) >= 128 ? now + 1 : 0);
+                return best;
+            };
+            constexpr double kTouch = 10;
+            EXPECT_LE(run(0, 0, 1, 0, f.width) * scale, kTouch) << "cut by its frame's top";
+            EXPECT_LE(run(0, f.height - 1, 1, 0, f.width) * scale, kTouch) << "cut by its frame's bottom";
+            EXPECT_LE(run(0, 0, 0, 1, f.height) * scale, kTouch) << "cut by its frame's left";
+            EXPECT_LE(run(f.width - 1, 0, 0, 1, f.height) * scale, kTouch) << "cut by its frame's right";
+        }
+    EXPECT_GT(pictured, 150);
+}
+
 // A species whose name or catalogue text names its colour wears it: the body's fill (the commonest opaque colour of
 // its first frame but the outline's ink) lies in that colour's range. Words of the text count where they are lower case
 // (a capitalised one mid-sentence names another species, as "the nearest Red Skitter"); words of the name count, and so
