@@ -292,6 +292,49 @@ TEST(Art, EveryCataloguePictureIsSizedForItsTabAndUncutByItsFrame)
             EXPECT_LE(run(0, f.height - 1, 1, 0, f.width) * scale, kTouch) << "cut by its frame's bottom";
             EXPECT_LE(run(0, 0, 0, 1, f.height) * scale, kTouch) << "cut by its frame's left";
             EXPECT_LE(run(f.width - 1, 0, 0, 1, f.height) * scale, kTouch) << "cut by its frame's right";
+            // No frame holds a scrap of its neighbour: a piece (opaque pixels joined side by side or corner to corner)
+            // that touches the frame's edge is a part of the fish drawn in it (a tail, a fin, a beak reaching the
+            // edge), not a few pixels of the next frame's beak or tail.
+            const std::vector<Image>& frames = GameArt().sprites[size_t(m.FindSprite(object->sprite))];
+            for (size_t k = 0; k < frames.size(); ++k)
+            {
+                const Image& g = frames[k];
+                std::vector<int32_t> piece(g.pixels.size(), -1);
+                std::vector<int32_t> sizes;
+                std::vector<bool> atEdge;
+                for (int32_t y0 = 0; y0 < g.height; ++y0)
+                    for (int32_t x0 = 0; x0 < g.width; ++x0)
+                    {
+                        const size_t at0 = size_t(y0) * size_t(g.width) + size_t(x0);
+                        if (piece[at0] >= 0 || (g.pixels[at0] >> 24) < 128) continue;
+                        const int32_t id = int32_t(sizes.size());
+                        sizes.push_back(0), atEdge.push_back(false);
+                        std::vector<std::pair<int32_t, int32_t>> todo{{x0, y0}};
+                        piece[at0] = id;
+                        while (!todo.empty())
+                        {
+                            const auto [x, y] = todo.back();
+                            todo.pop_back();
+                            ++sizes[size_t(id)];
+                            if (x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1) atEdge[size_t(id)] = true;
+                            for (int32_t dy = -1; dy <= 1; ++dy)
+                                for (int32_t dx = -1; dx <= 1; ++dx)
+                                {
+                                    const int32_t nx = x + dx, ny = y + dy;
+                                    if (nx < 0 || ny < 0 || nx >= g.width || ny >= g.height) continue;
+                                    const size_t at = size_t(ny) * size_t(g.width) + size_t(nx);
+                                    if (piece[at] >= 0 || (g.pixels[at] >> 24) < 128) continue;
+                                    piece[at] = id;
+                                    todo.emplace_back(nx, ny);
+                                }
+                        }
+                    }
+                const int32_t largest = sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
+                for (size_t p = 0; p < sizes.size(); ++p)
+                    EXPECT_FALSE(atEdge[p] && sizes[p] * 4 < largest)
+                        << "frame " << k << " holds a scrap of " << sizes[p]
+                        << " pixels at its edge, apart from its fish";
+            }
         }
     EXPECT_GT(pictured, 150);
 }
