@@ -581,9 +581,10 @@ TEST(Art, EveryFrameOfTheGamePacksOntoTexturePagesWithoutOverlap)
             images.push_back(&f);
     Atlas atlas = PackAtlas(images);
     ASSERT_EQ(atlas.placements.size(), images.size());
-    // The game's art fits twelve pages of 2048 x 2048 (the shore's jetty drawn apart from its bank took the eleventh,
-    // the night chasm's walls and floor with the seabed's bed the twelfth).
-    EXPECT_LE(atlas.pages.size(), 12u);
+    // The game's art fits thirteen pages of 2048 x 2048 (the shore's jetty drawn apart from its bank took the eleventh,
+    // the night chasm's walls and floor with the seabed's bed the twelfth, the chasm wall's collision outline with the
+    // catalogue's fish drawn at their tabs' sizes the thirteenth).
+    EXPECT_LE(atlas.pages.size(), 13u);
     std::vector<std::vector<uint8_t>> taken(atlas.pages.size(), std::vector<uint8_t>(2048 * 2048, 0));
     for (size_t i = 0; i < images.size(); ++i)
     {
