@@ -151,7 +151,10 @@ bool GhostConditions()
 // The jitter of the ghost's offset: about 100 pixels, by up to 10 more, mostly much less.
 pwl::Value GhostOffset()
 {
-    return -100 + 10 * L::power(L::random(1), 3) * L::sign(L::random(1) - 0.5);
+    // Drawn one after the other: the size first, then the side.
+    const pwl::Value size = L::random(1);
+    const pwl::Value side = L::random(1);
+    return -100 + 10 * L::power(size, 3) * L::sign(side - 0.5);
 }
 
 // The flash colour over the view at up to half strength, and the ghost a little up and left of the Keeper. The ghost

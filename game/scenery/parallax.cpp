@@ -31,7 +31,9 @@ void Still(pwl::Instance& self)
 void CoralDepth(pwl::Instance& self)
 {
     action_inherited();
-    self[depth] += random(1) * random(1) * 2 + 1.3;
+    const pwl::Value first = random(1);
+    const pwl::Value second = random(1);
+    self[depth] += first * second * 2 + 1.3;
 }
 } // namespace
 } // namespace game::scenery
@@ -158,7 +160,9 @@ PWL_EVENT(RockSpike, Create, 0)
 {
     using namespace game::scenery;
     action_inherited();
-    self[depth] += random(1) * random(1) * 3;
+    const pwl::Value first = random(1);
+    const pwl::Value second = random(1);
+    self[depth] += first * second * 3;
 }
 
 PWL_EVENT(CoralAlien, Create, 0)

@@ -16,7 +16,9 @@ PWL_EVENT(Roundfin, Create, 0)
     rows::Assign(self,
                  rows::Lunge(50, 55, 8) + rows::Path(2, pth_fish_default.index(), 3, 0, 2) + rows::Worth(400, 80));
     pwl::inherited();
-    self[path_position] = (random(0.5) + random(0.5)) * 0.5;
+    const pwl::Value first = random(0.5);
+    const pwl::Value second = random(0.5);
+    self[path_position] = (first + second) * 0.5;
     rows::Assign(self, {{limp_frames, 60},
                         {thrall_frames, -1},
                         {thrall_force, 10},

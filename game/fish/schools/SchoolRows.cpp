@@ -69,7 +69,10 @@ void PatrollerCreate(pwl::Instance& self, std::string_view species)
     const rows::Row& row = Row(species);
     rows::Begin(self, row);
     pwl::inherited();
-    self[min_speed] = irandom(3) + 4 + irandom(3) + irandom(3);
+    const pwl::Value first = irandom(3);
+    const pwl::Value second = irandom(3);
+    const pwl::Value third = irandom(3);
+    self[min_speed] = first + 4 + second + third;
     rows::Assign(self, row.after);
     self[following] = false;
     self[hspeed_sign] = 1;
