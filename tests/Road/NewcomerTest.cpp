@@ -989,7 +989,10 @@ class Newcomer : public Run
             FollowALureQuest();
             if (Afloat()) SailTo(BoatWater());
             Pause(kLookLo, kLookHi); // a look at the catch sold, the sea, the wallet before the next cast
-            Cast(ChooseRelease(k), Seconds(kPatienceLo, kPatienceHi));
+            // Both draw on the person's hand: the patience first, then the moment to let go.
+            const int32_t patience = Seconds(kPatienceLo, kPatienceHi);
+            const double release = ChooseRelease(k);
+            Cast(release, patience);
         }
     }
 
