@@ -78,7 +78,8 @@ struct World
         std::uniform_real_distribution<float> at(0.0f, side);
         for (int32_t k = 0; k < n; ++k)
         {
-            CInstance* i = room->CreateInstanceAtDepth(at(random), at(random), 0, objects[k % kKinds]);
+            const float x = at(random), y = at(random);
+            CInstance* i = room->CreateInstanceAtDepth(x, y, 0, objects[k % kKinds]);
             if (moving)
             {
                 i->SetDirection(float(random() % 360));

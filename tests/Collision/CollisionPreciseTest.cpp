@@ -210,8 +210,9 @@ TEST_F(PreciseTest, OrientedBoxesMatchPolygonClipping)
     int overlaps = 0, checked = 0;
     for (int n = 0; n < 500; ++n)
     {
-        CInstance* a = Make(object, pos(rng), pos(rng));
-        CInstance* b = Make(object, pos(rng), pos(rng));
+        const float ax = pos(rng), ay = pos(rng), bx = pos(rng), by = pos(rng);
+        CInstance* a = Make(object, ax, ay);
+        CInstance* b = Make(object, bx, by);
         a->SetImageAngle(angle(rng));
         b->SetImageAngle(angle(rng));
         const OrientedBox oa = a->GetOrientedBox(), ob = b->GetOrientedBox();

@@ -32,7 +32,10 @@ class QueryTest : public CollisionTest
         Object_Get(objects[2])->parentIndex = objects[0];
         std::uniform_real_distribution<float> pos(0, 200);
         for (int k = 0; k < n; ++k)
-            all.push_back(Make(objects[k % 3], pos(rng), pos(rng)));
+        {
+            const float x = pos(rng), y = pos(rng);
+            all.push_back(Make(objects[k % 3], x, y));
+        }
     }
     // Every live instance of the target for which the test holds.
     template <class Test> std::set<int32_t> Brute(int32_t target, Test test)
@@ -57,7 +60,11 @@ TEST_F(QueryTest, TreeAndDirectSearchesMatchABruteForceScan)
     {
         // Some instances move between queries, so the tree has dirty entries to refresh.
         for (int m = 0; m < 5; ++m)
-            all[size_t(rng() % all.size())]->SetPosition(pos(rng), pos(rng));
+        {
+            CInstance* moved = all[size_t(rng() % all.size())];
+            const float x = pos(rng), y = pos(rng);
+            moved->SetPosition(x, y);
+        }
         const float x1 = pos(rng), y1 = pos(rng), x2 = pos(rng), y2 = pos(rng);
         const int32_t targets[] = {-3, objects[0], objects[1], objects[2]};
         for (int32_t target : targets)

@@ -942,8 +942,13 @@ TEST(RTree, ARefreshedCrowdIsThePlainTreeNodeByNode)
         auto grid = [&](float v) { return flavour.sizes == 1 ? std::floor(v / 8) * 8 : std::floor(v); };
         for (int32_t k = 0; k < n + flavour.parked; ++k)
         {
-            boxes[size_t(k)] = k < n ? place(k, flavour.origin + grid(at(rng)), flavour.origin + grid(at(rng)))
-                                     : place(k, -1e8f, -1e8f + float(k) * 100);
+            if (k < n)
+            {
+                const float x = flavour.origin + grid(at(rng)), y = flavour.origin + grid(at(rng));
+                boxes[size_t(k)] = place(k, x, y);
+            }
+            else
+                boxes[size_t(k)] = place(k, -1e8f, -1e8f + float(k) * 100);
             const RTreeRect& r = boxes[size_t(k)];
             const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
             tracked.Insert(min, max, Id(uintptr_t(k) + 1));
@@ -962,7 +967,10 @@ TEST(RTree, ARefreshedCrowdIsThePlainTreeNodeByNode)
                 const int p = pct(rng);
                 RTreeRect to = r;
                 if (p < 2)
-                    to = place(k, flavour.origin + grid(at(rng)), flavour.origin + grid(at(rng))); // a jump
+                {
+                    const float x = flavour.origin + grid(at(rng)), y = flavour.origin + grid(at(rng));
+                    to = place(k, x, y); // a jump
+                }
                 else if (p < 4)
                     to = {r.minX, r.minY, r.minX + float(1 + pct(rng) % 40), r.minY + float(1 + pct(rng) % 40)};
                 else if (p < 5)

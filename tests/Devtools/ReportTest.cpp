@@ -100,7 +100,8 @@ TEST_F(ReportTest, SortsAreStableAndAgreeWithPython)
     for (int i = 0; i < 40; ++i)
     {
         const int key = int(rng() % 8);
-        const std::string nm = std::string(letters[rng() % 7]) + letters[rng() % 7];
+        const std::string first(letters[rng() % 7]);
+        const std::string nm = first + letters[rng() % 7];
         records.push_back(Record((nm + "#" + std::to_string(i)).c_str(), key * 1.5, -key, 1, key * 100, 0.5));
         input += nm + "#" + std::to_string(i) + "\t" + std::to_string(key) + "\n";
     }

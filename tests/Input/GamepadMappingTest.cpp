@@ -172,14 +172,20 @@ TEST(GamepadMapping, AgreesWithSdlOverTheBuiltInRowsAndASyntheticCorpus)
                 text += "a" + std::to_string(random() % 10);
                 break;
             case 2:
-                text += std::string(random() % 2 ? "+" : "-") + "a" + std::to_string(random() % 10);
+            {
+                const std::string sign = random() % 2 ? "+" : "-";
+                text += sign + "a" + std::to_string(random() % 10);
                 break;
+            }
             case 3:
                 text += "a" + std::to_string(random() % 10) + "~";
                 break;
             default:
-                text += "h" + std::to_string(random() % 4) + "." + masks[random() % 4];
+            {
+                const std::string hat = "h" + std::to_string(random() % 4);
+                text += hat + "." + masks[random() % 4];
                 break;
+            }
             }
             text += ",";
         }

@@ -890,7 +890,8 @@ TEST_F(BehaviourTest, OptimizedSearchesMatchTheOracleAndPutEveryFishBack)
             all.push_back({fish, Real(fish, "x"), Real(fish, "y"), busy}); // as the instance holds them
         }
         const bool inObject = variant != 2 && unit(rng) < 0.5;
-        CInstance* searcher = Fish(inObject ? "FishMedium" : "FishLarge", coordinate(rng), coordinate(rng));
+        const double placeX = coordinate(rng), placeY = coordinate(rng);
+        CInstance* searcher = Fish(inObject ? "FishMedium" : "FishLarge", placeX, placeY);
         const bool searcherBusy = unit(rng) < 0.5;
         Set(searcher, "state", searcherBusy ? fs::fs_returning : fs::fs_onpath);
         // Late search: busy fish chase nobody, the searcher, a gone fish or another fish.
@@ -1224,9 +1225,15 @@ TEST_F(BehaviourTest, TheBrainJoinsEveryTwoNodesInSightOfEachOtherOnce)
         std::vector<CInstance*> nodes, rocks;
         const int nodeCount = round == 0 ? 1 : 2 + round, rockCount = round;
         for (int k = 0; k < nodeCount; ++k)
-            nodes.push_back(Make(navNode, std::round(place(rng)), std::round(place(rng))));
+        {
+            const double nx = std::round(place(rng)), ny = std::round(place(rng));
+            nodes.push_back(Make(navNode, nx, ny));
+        }
         for (int k = 0; k < rockCount; ++k)
-            rocks.push_back(Make(Obj("CaveRock"), std::round(place(rng)), std::round(place(rng))));
+        {
+            const double rx = std::round(place(rng)), ry = std::round(place(rng));
+            rocks.push_back(Make(Obj("CaveRock"), rx, ry));
+        }
         Builtin("event_perform", brain, {7, 4});
         auto EdgeBetween = [&](CInstance* a, CInstance* b)
         {

@@ -105,7 +105,8 @@ TEST_F(DSJsonTest, PythonReadsOurTextAsTheSameValue)
         for (int i = 0; i < 5; ++i)
         {
             const std::string key = "k" + std::to_string(i);
-            const double d = std::ldexp(static_cast<double>(random()), static_cast<int>(random() % 80) - 40);
+            const double mantissa = static_cast<double>(random());
+            const double d = std::ldexp(mantissa, static_cast<int>(random() % 80) - 40);
             std::string s;
             for (int j = 0; j < 6; ++j)
                 s += static_cast<char>(1 + random() % 127);

@@ -44,7 +44,10 @@ ScopedValue RandomValue(std::mt19937& random, int depth)
     case 2:
         return I32(static_cast<int32_t>(random()));
     case 3:
-        return I64((int64_t(random()) << 32) | random());
+    {
+        const int64_t high = random();
+        return I64((high << 32) | random());
+    }
     case 4:
         return Bool(random() % 2);
     default:
