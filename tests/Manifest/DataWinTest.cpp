@@ -49,6 +49,13 @@ const Manifest& Game()
     return m;
 }
 
+// The game's frames as the data build draws them, whole, with their crops and pages.
+const SpriteFrames& GameArt()
+{
+    static const SpriteFrames art = DrawSpriteFrames(Game());
+    return art;
+}
+
 using test_files::ReadBytes;
 
 class DataWin : public ::testing::Test
@@ -219,7 +226,7 @@ TEST_F(DataWin, SoundsDecodeToTheirLength)
 
 TEST_F(DataWin, TexturePagesDecodedThroughTheRunnerHoldNonEmptyFrames)
 {
-    SpriteFrames art = DrawSpriteFrames(Game());
+    const SpriteFrames& art = GameArt();
     ASSERT_FALSE(art.atlas.pages.empty());
     // As the chunk dispatch reads them: the page entries are handed out, then the pages turn their page numbers into
     // texture ids.
@@ -248,10 +255,13 @@ TEST_F(DataWin, TexturePagesDecodedThroughTheRunnerHoldNonEmptyFrames)
             const TexturePageEntry* e =
                 TexturePage_FromValue(int64_t(uintptr_t(m_bytes.data() + Word(tpag.Payload() + 4 + 4 * n))));
             ASSERT_NE(e, nullptr);
-            EXPECT_EQ(e->width, frame.width);
-            EXPECT_EQ(e->height, frame.height);
-            EXPECT_EQ(e->cropWidth, frame.width);
+            // The page holds the frame's crop unscaled, inside the frame, where its offset says.
+            EXPECT_EQ(e->frameWidth, frame.width);
             EXPECT_EQ(e->frameHeight, frame.height);
+            EXPECT_EQ(e->width, e->cropWidth);
+            EXPECT_EQ(e->height, e->cropHeight);
+            ASSERT_TRUE(e->xOffset >= 0 && e->yOffset >= 0 && e->cropWidth > 0 && e->cropHeight > 0 &&
+                        e->xOffset + e->cropWidth <= frame.width && e->yOffset + e->cropHeight <= frame.height);
             TextureSlot* slot = Texture_Slot(e->texture);
             ASSERT_TRUE(slot && slot->texture && slot->texture->blob);
             EXPECT_EQ(slot->pageIndex, art.atlas.placements[n].page);
@@ -266,14 +276,36 @@ TEST_F(DataWin, TexturePagesDecodedThroughTheRunnerHoldNonEmptyFrames)
                 ASSERT_EQ(w, art.atlas.pages[size_t(slot->pageIndex)].width);
                 ASSERT_EQ(page, art.atlas.pages[size_t(slot->pageIndex)].pixels);
             }
-            const size_t pitch = size_t(art.atlas.pages[size_t(slot->pageIndex)].width);
-            size_t opaque = 0;
-            for (int32_t y = 0; y < e->height; ++y)
-            {
-                const uint32_t* row = page.data() + size_t(e->y + y) * pitch + size_t(e->x);
-                ASSERT_TRUE(std::equal(row, row + e->width, frame.pixels.begin() + size_t(y) * size_t(frame.width)));
-                opaque += size_t(std::count_if(row, row + e->width, [](uint32_t p) { return (p >> 24) != 0; }));
-            }
+            const int32_t pitch = art.atlas.pages[size_t(slot->pageIndex)].width;
+            const int32_t rows = int32_t(page.size()) / pitch;
+            // Every texel of the frame: on the page where the crop puts it, or clear outside the crop. Around the
+            // crop the page is clear, as around the whole frame, so that a smooth sample at its edge meets nothing.
+            size_t opaque = 0, outside = 0;
+            for (int32_t y = -1; y <= frame.height; ++y)
+                for (int32_t x = -1; x <= frame.width; ++x)
+                {
+                    const int32_t px = e->x + x - e->xOffset, py = e->y + y - e->yOffset;
+                    const bool inCrop = x >= e->xOffset && x < e->xOffset + e->cropWidth && y >= e->yOffset &&
+                                        y < e->yOffset + e->cropHeight;
+                    const bool inFrame = x >= 0 && x < frame.width && y >= 0 && y < frame.height;
+                    const uint32_t want = inFrame ? frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)] : 0;
+                    if (inCrop)
+                    {
+                        const uint32_t got = page[size_t(py) * size_t(pitch) + size_t(px)];
+                        ASSERT_EQ(got, want) << "texel " << x << ", " << y;
+                        opaque += (got >> 24) != 0;
+                    }
+                    else if (inFrame)
+                        outside += want != 0;
+                    const bool ring = px >= e->x - 1 && px <= e->x + e->cropWidth && py >= e->y - 1 &&
+                                      py <= e->y + e->cropHeight && !inCrop;
+                    if (ring && px >= 0 && px < pitch && py >= 0 && py < rows)
+                    {
+                        ASSERT_EQ(page[size_t(py) * size_t(pitch) + size_t(px)], 0u)
+                            << "page texel " << px << ", " << py << " by the crop";
+                    }
+                }
+            EXPECT_EQ(outside, 0u) << "texels outside the crop";
             if (BlankByDesign(Game().sprites[s]->name, k))
                 EXPECT_EQ(opaque, 0u);
             else
@@ -308,14 +340,37 @@ TEST_F(DataWin, SpritesAndObjectSpritesReadBackAsTheManifestSays)
         EXPECT_EQ(s->m_yOrigin, row->yorigin);
         EXPECT_EQ(s->m_frameCount, row->frames);
         EXPECT_EQ(s->m_precise, row->collision == "precise");
-        // Each frame is drawn from a page entry of the sprite's own size that no other frame uses.
+        // Each frame is drawn from a page entry of a frame of the sprite's own size that no other frame uses.
         for (int32_t k = 0; k < s->m_frameCount; ++k)
         {
             const TexturePageEntry* e = s->m_entries ? s->m_entries[k] : nullptr;
             ASSERT_NE(e, nullptr) << "frame " << k;
-            EXPECT_EQ(e->width, row->width) << "frame " << k;
-            EXPECT_EQ(e->height, row->height) << "frame " << k;
+            EXPECT_EQ(e->frameWidth, row->width) << "frame " << k;
+            EXPECT_EQ(e->frameHeight, row->height) << "frame " << k;
             EXPECT_TRUE(entries.insert(e).second) << "frame " << k << " shares its page entry";
+        }
+        // What collides is the whole frame's: the box over every frame's texels with some alpha, and a precise
+        // sprite's masks from the same texels, wherever the page's crop of the frame sits.
+        int32_t l = row->width, t = row->height, r = -1, b = -1;
+        for (int32_t k = 0; k < s->m_frameCount; ++k)
+        {
+            const Image& frame = GameArt().sprites[size_t(row->index)][size_t(k)];
+            const uint8_t* mask = s->GetMask(k);
+            size_t wrong = 0;
+            for (int32_t y = 0; y < row->height; ++y)
+                for (int32_t x = 0; x < row->width; ++x)
+                {
+                    const bool solid = x < frame.width && y < frame.height &&
+                                       (frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)] >> 24) != 0;
+                    if (solid) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+                    if (s->m_precise) wrong += s->TestMaskBit(x, y, mask) != solid;
+                }
+            EXPECT_EQ(wrong, 0u) << "mask of frame " << k;
+        }
+        if (r >= 0)
+        {
+            EXPECT_EQ(std::vector<float>({s->m_bboxLeft, s->m_bboxTop, s->m_bboxRight, s->m_bboxBottom}),
+                      std::vector<float>({float(l), float(t), float(r), float(b)}));
         }
     }
     ASSERT_TRUE(ReadObjectChunk(m_image, Chunk("OBJT"), 15, error)) << error.Text();

@@ -32,6 +32,17 @@ std::vector<uint8_t> Encode2zoq(const Image& image);
 // chunk when any is not opaque); 16-bit samples repeat the byte (v * 257). Throws std::runtime_error.
 std::vector<uint8_t> EncodePng(const Image& image, int colourType = 6, int bitDepth = 8);
 
+// Where a frame's texels sit in it once its clear margins are cut away: the smallest rectangle outside which every
+// texel is clear (all four bytes 0), grown by `border` texels on each side as far as the frame reaches, so that a
+// filtered sample at the cut edge still meets the clear texels it met in the whole frame. A frame with nothing in it
+// keeps its first texel.
+struct FrameCrop
+{
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+// `pixels` are the frame's width x height texels, rows from the top.
+FrameCrop CropClearMargins(const uint32_t* pixels, int32_t width, int32_t height, int32_t border = 1);
+
 // "TXTR" entry: a page whose blob lies in the file, or outside it (blob empty: sizes from width and height).
 struct TexturePageDesc
 {

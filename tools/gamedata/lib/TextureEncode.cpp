@@ -1,6 +1,7 @@
 // Texture blob encoders of the writer library.
 #include "lib/TextureAssets.h"
 
+#include <algorithm>
 #include <bzlib.h>
 #include <cstring>
 #include <map>
@@ -262,6 +263,28 @@ std::vector<uint8_t> EncodePng(const Image& image, int colourType, int bitDepth)
         }
     }
     return WritePng(w, h, bitDepth, colourType, rows, size_t(w) * size_t(channels * bytes), palette);
+}
+
+FrameCrop CropClearMargins(const uint32_t* pixels, int32_t width, int32_t height, int32_t border)
+{
+    int32_t left = width, top = height, right = -1, bottom = -1;
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const uint32_t* row = pixels + size_t(y) * size_t(width);
+        int32_t first = 0;
+        while (first < width && row[first] == 0)
+            ++first;
+        if (first == width) continue;
+        int32_t last = width - 1;
+        while (row[last] == 0)
+            --last;
+        left = std::min(left, first), right = std::max(right, last);
+        top = std::min(top, y), bottom = y;
+    }
+    if (right < 0) return {0, 0, std::min(width, 1), std::min(height, 1)};
+    left = std::max(left - border, 0), top = std::max(top - border, 0);
+    right = std::min(right + border, width - 1), bottom = std::min(bottom + border, height - 1);
+    return {left, top, right - left + 1, bottom - top + 1};
 }
 
 } // namespace gamedata

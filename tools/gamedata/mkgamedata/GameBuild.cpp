@@ -373,9 +373,13 @@ SpriteFrames DrawSpriteFrames(const Manifest& m)
     for (const auto& e : errors)
         if (e) throw *e;
     std::vector<const Image*> images;
-    for (const auto& frames : out.sprites)
-        for (const Image& f : frames)
+    out.crops.resize(out.sprites.size());
+    for (size_t i = 0; i < out.sprites.size(); ++i)
+        for (const Image& f : out.sprites[i])
+        {
             images.push_back(&f);
+            out.crops[i].push_back(gamedata::CropClearMargins(f.pixels.data(), f.width, f.height));
+        }
     out.atlas = PackAtlas(images);
     return out;
 }
@@ -656,14 +660,20 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
     // A sprite's frames are the page entries that follow the frames of every sprite before it.
     for (size_t i = 0, first = w.pageEntries.size(); i < art.sprites.size(); first += art.sprites[i].size(), ++i)
         if (m.sprites[i]) w.sprites[i] = SpriteRecord(*m.sprites[i], art.sprites[i], int32_t(first));
-    for (const auto& frames : art.sprites)
-        for (const Image& f : frames)
+    for (size_t i = 0; i < art.sprites.size(); ++i)
+        for (size_t k = 0; k < art.sprites[i].size(); ++k)
         {
+            const Image& f = art.sprites[i][k];
+            const gamedata::FrameCrop& crop = art.crops[i][k];
             const AtlasPlacement& p = art.atlas.placements[placed++];
+            // The whole frame lies on the page as packed (every texel where it always was, so that it samples as it
+            // always did); the entry names only its crop, and a quad covers only the crop's pixels.
             gamedata::TexturePageEntryDesc e;
-            e.x = int16_t(p.x), e.y = int16_t(p.y);
-            e.width = e.cropWidth = e.frameWidth = int16_t(f.width);
-            e.height = e.cropHeight = e.frameHeight = int16_t(f.height);
+            e.x = int16_t(p.x + crop.x), e.y = int16_t(p.y + crop.y);
+            e.width = e.cropWidth = int16_t(crop.width);
+            e.height = e.cropHeight = int16_t(crop.height);
+            e.xOffset = int16_t(crop.x), e.yOffset = int16_t(crop.y);
+            e.frameWidth = int16_t(f.width), e.frameHeight = int16_t(f.height);
             e.page = int16_t(p.page);
             w.pageEntries.push_back(e);
         }

@@ -79,11 +79,14 @@ void CheckCompiledGame(const Manifest& m, const CompiledGame& game);
 // until the sprite chunk is written.
 void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataWriter& w);
 
-// Every sprite's frames (empty for an empty index) and the pages they pack onto; the placements follow the sprites in
-// index order and each sprite's frames in order.
+// Every sprite's frames (empty for an empty index), the pages they pack onto, and the rectangle of each frame that
+// holds its texels (its page entry names only that; the rasteriser shades every pixel a quad covers, clear or not); the
+// placements follow the sprites in index order and each sprite's frames in order. Boxes and masks are made from the
+// whole frames.
 struct SpriteFrames
 {
     std::vector<std::vector<Image>> sprites;
+    std::vector<std::vector<gamedata::FrameCrop>> crops;
     Atlas atlas;
 };
 SpriteFrames DrawSpriteFrames(const Manifest& m);

@@ -1,0 +1,191 @@
+// The data build names, in a frame's page entry, only the part of the frame that has texels, with a clear texel around
+// it, and where that part sits in the frame. Which part is named (a table), and that a frame so cropped draws the
+// pixels the whole frame draws on the OpenGL device (llvmpipe offscreen), placed, scaled, turned, mirrored, in parts,
+// sampled to the nearest texel and smoothly, even with its crop copied elsewhere on the page.
+#include "support/GlWorld.h"
+
+#include "Drawing/Draw_State.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/StateManager.h"
+#include "Graphics/VertexBuilder.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
+#include "Sprite/Sprite_Draw.h"
+#include "Texture/Texture_Table.h"
+#include "gamedata/GameDataFixture.h"
+#include "lib/TextureAssets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace cropped_frame_test
+{
+
+constexpr int kPicture = GlWorld::kSize;
+
+struct CropCase
+{
+    const char* what;
+    int32_t width, height;
+    std::vector<std::pair<int32_t, int32_t>> set; // texels that are not clear
+    int32_t border;
+    gamedata::FrameCrop want;
+};
+
+TEST(CroppedFrame, TheCropKeepsEveryTexelThatIsNotClearWithABorderInsideTheFrame)
+{
+    const CropCase cases[] = {
+        {"texels inside", 10, 8, {{3, 2}, {6, 4}}, 1, {2, 1, 6, 5}},
+        {"no border", 10, 8, {{3, 2}, {6, 4}}, 0, {3, 2, 4, 3}},
+        {"at the top left corner", 10, 8, {{0, 0}, {2, 1}}, 1, {0, 0, 4, 3}},
+        {"at the bottom right corner", 10, 8, {{9, 7}, {8, 5}}, 1, {7, 4, 3, 4}},
+        {"one texel", 10, 8, {{5, 5}}, 2, {3, 3, 5, 5}},
+        {"spanning the frame", 4, 3, {{0, 1}, {3, 1}, {1, 0}, {2, 2}}, 1, {0, 0, 4, 3}},
+        {"nothing in it", 10, 8, {}, 1, {0, 0, 1, 1}},
+    };
+    for (const CropCase& c : cases)
+    {
+        std::vector<uint32_t> pixels(size_t(c.width * c.height), 0u);
+        for (auto [x, y] : c.set)
+            pixels[size_t(y * c.width + x)] = 0x00000100u; // no alpha, but a colour: not clear
+        const gamedata::FrameCrop got = gamedata::CropClearMargins(pixels.data(), c.width, c.height, c.border);
+        EXPECT_EQ(std::vector<int32_t>({got.x, got.y, got.width, got.height}),
+                  std::vector<int32_t>({c.want.x, c.want.y, c.want.width, c.want.height}))
+            << c.what;
+    }
+}
+
+// The frame: 30 x 24, a shape of opaque, translucent and colour-without-alpha texels in x 7..21, y 5..17, clear
+// around it; its origin off centre.
+uint32_t FramePixel(int x, int y)
+{
+    if (x < 7 || x > 21 || y < 5 || y > 17) return 0;
+    if ((x - 14) * (x - 14) + (y - 11) * (y - 11) > 40) return (x + y) % 5 == 0 ? 0x00FF00FFu : 0;
+    const uint32_t a = (x + y) % 3 == 0 ? 0x80u : 0xFFu;
+    return a << 24 | uint32_t(40 + 9 * y) << 16 | uint32_t(230 - 10 * x) << 8 | uint32_t(60 + 12 * ((x * y) % 16));
+}
+constexpr int kFrameW = 30, kFrameH = 24;
+
+class CroppedFrameDraw : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        device = GlWorld::BeginTest();
+        if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
+        Draw_ResetState();
+        Draw_SetColourWord(0xFFFFFFFFu);
+        Texture_ClearGameData();
+        Sprite_Reset();
+        GR_SetCullRectFromView(0, 0, kPicture, kPicture, 0);
+        g_SpriteNoCull = 0;
+        RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+        RenderStateManager::SetRenderState(RS_SRCBLEND, 5);  // source alpha
+        RenderStateManager::SetRenderState(RS_DESTBLEND, 6); // one minus source alpha
+        Load();
+    }
+    void TearDown() override
+    {
+        if (!device) return;
+        GR_SetTextureInterpolation(true);
+        Sprite_Reset();
+        Texture_ClearGameData();
+        GR_D3D_EndFrame(false);
+        GR_ResetForTests();
+    }
+
+    // Sprite 0 the whole frame at the page's left; sprite 1 the same frame with only its crop on the page, to the
+    // right, both with one clear texel between them and anything else.
+    void Load()
+    {
+        std::vector<uint32_t> frame(size_t(kFrameW * kFrameH));
+        for (int y = 0; y < kFrameH; ++y)
+            for (int x = 0; x < kFrameW; ++x)
+                frame[size_t(y * kFrameW + x)] = FramePixel(x, y);
+        const gamedata::FrameCrop crop = gamedata::CropClearMargins(frame.data(), kFrameW, kFrameH);
+        constexpr int kPageW = 64, kAt = kFrameW + 1;
+        gamedata::Image page{kPageW, 32, std::vector<uint32_t>(size_t(kPageW * 32), 0u)};
+        for (int y = 0; y < kFrameH; ++y)
+            for (int x = 0; x < kFrameW; ++x)
+                page.pixels[size_t(y * kPageW + x)] = frame[size_t(y * kFrameW + x)];
+        for (int y = 0; y < crop.height; ++y)
+            for (int x = 0; x < crop.width; ++x)
+                page.pixels[size_t(y * kPageW + kAt + x)] = frame[size_t((crop.y + y) * kFrameW + crop.x + x)];
+        gamedata::GameDataWriter w;
+        w.texturePages = {{.blob = gamedata::EncodeRaw(page)}};
+        for (int i = 0; i < 2; ++i)
+        {
+            gamedata::SpriteDesc s{.name = i ? "spr_cropped" : "spr_whole", .width = kFrameW, .height = kFrameH};
+            s.xOrigin = 12, s.yOrigin = 9;
+            s.frames = {i};
+            w.sprites.push_back(s);
+        }
+        gamedata::TexturePageEntryDesc whole;
+        whole.width = whole.cropWidth = whole.frameWidth = kFrameW;
+        whole.height = whole.cropHeight = whole.frameHeight = kFrameH;
+        gamedata::TexturePageEntryDesc cropped;
+        cropped.x = kAt;
+        cropped.width = cropped.cropWidth = int16_t(crop.width);
+        cropped.height = cropped.cropHeight = int16_t(crop.height);
+        cropped.xOffset = int16_t(crop.x), cropped.yOffset = int16_t(crop.y);
+        cropped.frameWidth = kFrameW, cropped.frameHeight = kFrameH;
+        w.pageEntries = {whole, cropped};
+        file = std::make_unique<BuiltFile>(w);
+        DataError e;
+        ASSERT_TRUE(TexturePage_ReadChunk(file->image, file->Chunk(DataTag("TPAG")), e)) << e.Text();
+        ASSERT_TRUE(Texture_ReadChunk(file->image, file->Chunk(DataTag("TXTR")), e)) << e.Text();
+        ASSERT_TRUE(Sprite_ReadChunk(file->image, file->Chunk(DataTag("SPRT")), true, e)) << e.Text();
+    }
+
+    std::vector<uint32_t> Read()
+    {
+        VertexBuilder_Flush();
+        std::vector<uint32_t> pixels(size_t(kPicture * kPicture));
+        EXPECT_TRUE(device->ReadPixels({0, 0, kPicture, kPicture}, pixels.data()));
+        return pixels;
+    }
+
+    // Every way the game draws a frame, over a patterned ground, read back; index -1 only clears.
+    std::vector<uint32_t> Drawn(int32_t index, bool smooth)
+    {
+        GR_SetTextureInterpolation(smooth);
+        Draw_Clear(0xFF305070u);
+        if (index < 0) return Read();
+        // A ground that is not one colour, so that a pixel blended where it should not be shows.
+        for (int k = 0; k < 8; ++k)
+            Draw_SpriteExt(nullptr, index, 0, 4.0f + 8 * k, 60, 1, -3, 90, 0x3070F0, 1);
+        CSprite* s = Sprite_Get(index);
+        Draw_SpriteExt(nullptr, index, 0, 14, 12, 1, 1, 0, 0xFFFFFF, 1);
+        Draw_SpriteExt(nullptr, index, 0, 40.3f, 16.7f, 1.5f, 0.8f, 30, 0xC0FFE0, 0.7f);
+        Draw_SpriteExt(nullptr, index, 0, 30, 40, -2, 2, 0, 0xFFFFFF, 1);
+        Draw_SpriteExt(nullptr, index, 0, 50.5f, 48.25f, 0.6f, 1.3f, -75, 0xFFFFFF, 0.9f);
+        // Parts that begin in the clear margin and end in it, and one inside the texels; the general draw in one colour
+        // and turned at one scale, as the game draws it (four colours spread over the quad drawn, which the crop makes
+        // smaller, and the shift past a turned part's margin takes each scale along the other's axis).
+        s->DrawPart(0, 3, 2, 24, 19, 2.6f, 30.4f, 1.25f, 1.25f, 0xFFFFFF, 1);
+        s->DrawPart(0, 10.5f, 7.25f, 6, 30, 44, 2, 2, 1.5f, 0xFFFFFF, 1);
+        s->DrawGeneral(0, 4, 3.5f, 26, 12, 8, 50, 0.9f, 0.9f, 20, 0x80FFC0, 0x80FFC0, 0x80FFC0, 0x80FFC0, 0.8f);
+        return Read();
+    }
+
+    Host::GpuDevice* device = nullptr;
+    std::unique_ptr<BuiltFile> file;
+};
+
+TEST_F(CroppedFrameDraw, ACroppedFrameDrawsThePixelsOfTheWholeFrameToTheBit)
+{
+    const std::vector<uint32_t> ground = Drawn(-1, false);
+    for (const bool smooth : {false, true})
+    {
+        const std::vector<uint32_t> whole = Drawn(0, smooth), cropped = Drawn(1, smooth);
+        size_t differ = 0, lit = 0;
+        for (size_t i = 0; i < whole.size(); ++i)
+            differ += whole[i] != cropped[i], lit += whole[i] != ground[i];
+        EXPECT_GT(lit, size_t(kPicture * kPicture / 4)) << "the frame was drawn";
+        EXPECT_EQ(differ, 0u) << (smooth ? "sampled smoothly" : "nearest texel");
+    }
+}
+
+} // namespace cropped_frame_test
