@@ -31,6 +31,10 @@ pwl::Object Camera{"Camera", 266}, Lure{"Lure", 304}, Arcade{"Arcade", 658}, Lau
 pwl::Sprite kDay{"spr_backdrop_day", 453, 5}, kDayEnd{"spr_backdrop_day_end", 454, 5},
     kNight{"spr_backdrop_night", 455, 5}, kNightEnd{"spr_backdrop_night_end", 456, 5},
     kArcadeOverlay{"spr_arcade_overlay", 473, 1};
+// Each strip's layers cut into pieces cropped to their texels, layer after layer: drawn one after another where the
+// whole layer would be, they draw its picture without shading the clear texels between its ridges.
+pwl::Sprite kDayPieces{"spr_backdrop_day_pieces", 740, 240}, kDayEndPieces{"spr_backdrop_day_end_pieces", 741, 80},
+    kNightPieces{"spr_backdrop_night_pieces", 742, 240}, kNightEndPieces{"spr_backdrop_night_end_pieces", 743, 80};
 
 constexpr int32_t kWhite = 16777215, kBlack = 0, kLayerSlots = 5, kSonarView = 3;
 constexpr double kBaseLine = 1324, kSkyLine = 1234, kBandBottom = 1294;
@@ -78,6 +82,17 @@ struct Pass
     double cx = 0;                 // the camera x the arcade overlay and the platforms lean toward
 };
 
+// The pieces a strip is drawn in (a strip of no pieces is drawn whole: its one piece a layer is the layer).
+pwl::Value PiecesOf(const pwl::Value& strip)
+{
+    const int32_t s = static_cast<int32_t>(Num(strip));
+    return s == kDay.index()        ? kDayPieces.index()
+           : s == kDayEnd.index()   ? kDayEndPieces.index()
+           : s == kNight.index()    ? kNightPieces.index()
+           : s == kNightEnd.index() ? kNightEndPieces.index()
+                                    : strip;
+}
+
 // The tiles of one layer: the body tile under the view's left edge and the next one (or the strip's end tile), in
 // the day or the night version. The strips are the sea floor's far ridges and their kelp: of a tile that the layer's
 // rise with the view lifts over the water line (`surface`), only the part under the water is drawn, so that no ridge
@@ -91,14 +106,17 @@ void Tiles(pwl::Instance& self, int32_t layer, double w, double left, double top
     if (top + height <= surface) return; // wholly over the water
     auto tile = [&](const pwl::Value& sprite, double at)
     {
-        if (top >= surface)
-            draw_sprite_ext(sprite, layer, at, top, scale, scale, 0, kWhite, a);
-        else
-        {
-            const double cut = (surface - top) / k;
-            draw_sprite_part_ext(sprite, layer, 0, cut, sprite_get_width(sprite), Num(sprite_get_height(sprite)) - cut,
-                                 at, surface, scale, scale, kWhite, a);
-        }
+        const pwl::Value pieces = PiecesOf(sprite);
+        const int32_t each = static_cast<int32_t>(Num(sprite_get_number(pieces)) / Num(sprite_get_number(sprite)));
+        for (int32_t piece = layer * each; piece < (layer + 1) * each; ++piece)
+            if (top >= surface)
+                draw_sprite_ext(pieces, piece, at, top, scale, scale, 0, kWhite, a);
+            else
+            {
+                const double cut = (surface - top) / k;
+                draw_sprite_part_ext(pieces, piece, 0, cut, sprite_get_width(sprite),
+                                     Num(sprite_get_height(sprite)) - cut, at, surface, scale, scale, kWhite, a);
+            }
     };
     if (n < repeats)
     {

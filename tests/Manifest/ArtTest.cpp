@@ -78,6 +78,12 @@ TEST(Art, EverySpriteDrawsReadableFramesOfItsSize)
         if (!row) continue;
         SCOPED_TRACE(row->name);
         const std::vector<Image>& frames = GameArt().sprites[s];
+        if (GameArt().piecesOf[s] >= 0)
+        {
+            // Cut from another sprite's frames; its pieces are read back with the data file's page entries.
+            EXPECT_TRUE(frames.empty());
+            continue;
+        }
         ASSERT_EQ(frames.size(), size_t(row->frames));
         for (size_t k = 0; k < frames.size(); ++k)
         {

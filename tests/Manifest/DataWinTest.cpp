@@ -238,22 +238,78 @@ TEST_F(DataWin, TexturePagesDecodedThroughTheRunnerHoldNonEmptyFrames)
     // The fonts' glyph sheets follow on pages of their own, one page entry per font after the frames.
     ASSERT_GT(Texture_PageCount(), int32_t(art.atlas.pages.size()));
 
-    size_t frames = 0, fonts = 0;
+    size_t frames = 0, fonts = 0, pieces = 0;
     for (const auto& f : art.sprites)
         frames += f.size();
+    for (size_t s = 0; s < art.sprites.size(); ++s)
+        if (art.piecesOf[s] >= 0) pieces += art.crops[s].size();
     for (const auto& f : Game().fonts)
         fonts += f.has_value();
     // The sea and sky picture has the last entry.
-    ASSERT_EQ(Word(tpag.Payload()), frames + fonts + 1);
+    ASSERT_EQ(Word(tpag.Payload()), frames + pieces + fonts + 1);
     std::map<int32_t, std::vector<uint32_t>> decoded; // texture id -> the page's pixels
-    size_t n = 0;
+    size_t n = 0, entry = 0;
+    std::vector<size_t> firstPlaced(art.sprites.size());
+    for (size_t s = 0, placed = 0; s < art.sprites.size(); placed += art.sprites[s].size(), ++s)
+        firstPlaced[s] = placed;
     for (size_t s = 0; s < art.sprites.size(); ++s)
-        for (size_t k = 0; k < art.sprites[s].size(); ++k, ++n)
+    {
+        if (const int32_t whole = art.piecesOf[s]; whole >= 0)
+        {
+            // A sprite in pieces: each piece names, where the whole frame was packed, a rectangle of that frame, and
+            // the pieces of a frame hold each of its texels that is not clear once, and none twice.
+            const std::vector<Image>& of = art.sprites[size_t(whole)];
+            ASSERT_FALSE(of.empty());
+            const size_t each = art.crops[s].size() / of.size();
+            ASSERT_EQ(each * of.size(), art.crops[s].size());
+            ASSERT_EQ(size_t(Game().sprites[s]->frames), art.crops[s].size());
+            for (size_t f = 0; f < of.size(); ++f)
+            {
+                SCOPED_TRACE(Game().sprites[s]->name + " frame " + std::to_string(f));
+                const Image& frame = of[f];
+                const AtlasPlacement& p = art.atlas.placements[firstPlaced[size_t(whole)] + f];
+                const std::vector<uint32_t>& page = art.atlas.pages[size_t(p.page)].pixels;
+                const int32_t pitch = art.atlas.pages[size_t(p.page)].width;
+                std::vector<uint8_t> held(frame.pixels.size(), 0);
+                for (size_t k = 0; k < each; ++k, ++entry)
+                {
+                    const TexturePageEntry* e = TexturePage_FromValue(
+                        int64_t(uintptr_t(m_bytes.data() + Word(tpag.Payload() + 4 + 4 * entry))));
+                    ASSERT_NE(e, nullptr);
+                    EXPECT_EQ(e->frameWidth, frame.width);
+                    EXPECT_EQ(e->frameHeight, frame.height);
+                    ASSERT_TRUE(e->xOffset >= 0 && e->yOffset >= 0 && e->cropWidth > 0 && e->cropHeight > 0 &&
+                                e->xOffset + e->cropWidth <= frame.width && e->yOffset + e->cropHeight <= frame.height);
+                    ASSERT_EQ(Texture_Slot(e->texture)->pageIndex, p.page);
+                    ASSERT_EQ(e->x - e->xOffset, p.x);
+                    ASSERT_EQ(e->y - e->yOffset, p.y);
+                    for (int32_t y = e->yOffset; y < e->yOffset + e->cropHeight; ++y)
+                        for (int32_t x = e->xOffset; x < e->xOffset + e->cropWidth; ++x)
+                        {
+                            ASSERT_EQ(held[size_t(y) * size_t(frame.width) + size_t(x)]++, 0)
+                                << "texel " << x << ", " << y << " in two pieces";
+                            ASSERT_EQ(page[size_t(p.y + y) * size_t(pitch) + size_t(p.x + x)],
+                                      frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)]);
+                        }
+                }
+                for (int32_t y = 0; y < frame.height; ++y)
+                    for (int32_t x = 0; x < frame.width; ++x)
+                    {
+                        if (frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)] != 0)
+                        {
+                            ASSERT_TRUE(held[size_t(y) * size_t(frame.width) + size_t(x)])
+                                << "texel " << x << ", " << y << " in no piece";
+                        }
+                    }
+            }
+            continue;
+        }
+        for (size_t k = 0; k < art.sprites[s].size(); ++k, ++n, ++entry)
         {
             SCOPED_TRACE(Game().sprites[s]->name + " frame " + std::to_string(k));
             const Image& frame = art.sprites[s][k];
             const TexturePageEntry* e =
-                TexturePage_FromValue(int64_t(uintptr_t(m_bytes.data() + Word(tpag.Payload() + 4 + 4 * n))));
+                TexturePage_FromValue(int64_t(uintptr_t(m_bytes.data() + Word(tpag.Payload() + 4 + 4 * entry))));
             ASSERT_NE(e, nullptr);
             // The page holds the frame's crop unscaled, inside the frame, where its offset says.
             EXPECT_EQ(e->frameWidth, frame.width);
@@ -311,6 +367,7 @@ TEST_F(DataWin, TexturePagesDecodedThroughTheRunnerHoldNonEmptyFrames)
             else
                 EXPECT_GT(opaque, 0u);
         }
+    }
     EXPECT_EQ(decoded.size(), art.atlas.pages.size());
 }
 
@@ -350,11 +407,16 @@ TEST_F(DataWin, SpritesAndObjectSpritesReadBackAsTheManifestSays)
             EXPECT_TRUE(entries.insert(e).second) << "frame " << k << " shares its page entry";
         }
         // What collides is the whole frame's: the box over every frame's texels with some alpha, and a precise
-        // sprite's masks from the same texels, wherever the page's crop of the frame sits.
+        // sprite's masks from the same texels, wherever the page's crop of the frame sits (a sprite in pieces: the
+        // frames it cuts).
+        const int32_t whole = GameArt().piecesOf[size_t(row->index)];
+        const std::vector<Image>& frames = GameArt().sprites[size_t(whole >= 0 ? whole : row->index)];
+        ASSERT_FALSE(frames.empty());
+        const int32_t each = s->m_frameCount / int32_t(frames.size());
         int32_t l = row->width, t = row->height, r = -1, b = -1;
         for (int32_t k = 0; k < s->m_frameCount; ++k)
         {
-            const Image& frame = GameArt().sprites[size_t(row->index)][size_t(k)];
+            const Image& frame = frames[size_t(k / each)];
             const uint8_t* mask = s->GetMask(k);
             size_t wrong = 0;
             for (int32_t y = 0; y < row->height; ++y)

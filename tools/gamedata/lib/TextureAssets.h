@@ -43,6 +43,14 @@ struct FrameCrop
 // `pixels` are the frame's width x height texels, rows from the top.
 FrameCrop CropClearMargins(const uint32_t* pixels, int32_t width, int32_t height, int32_t border = 1);
 
+// A frame cut into pieces of `pieceWidth` x `pieceHeight` texels (rows of pieces from the top, each row from the left;
+// the last of a row or column as far as the frame reaches), each cropped to the texels it holds that are not clear or
+// touch one that is not (a clear texel around the frame's drawing, as CropClearMargins with a border of 1 keeps): the
+// pieces never overlap, and together they cover what the whole frame's crop covers that a filtered sample can colour.
+// A piece with nothing in it keeps its first texel.
+std::vector<FrameCrop> CropPieces(const uint32_t* pixels, int32_t width, int32_t height, int32_t pieceWidth,
+                                  int32_t pieceHeight);
+
 // "TXTR" entry: a page whose blob lies in the file, or outside it (blob empty: sizes from width and height).
 struct TexturePageDesc
 {

@@ -287,4 +287,30 @@ FrameCrop CropClearMargins(const uint32_t* pixels, int32_t width, int32_t height
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
+std::vector<FrameCrop> CropPieces(const uint32_t* pixels, int32_t width, int32_t height, int32_t pieceWidth,
+                                  int32_t pieceHeight)
+{
+    // Whether a texel is not clear or has a neighbour (of its eight) that is not.
+    std::vector<uint8_t> near(size_t(width) * size_t(height), 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (pixels[size_t(y) * size_t(width) + size_t(x)] != 0)
+                for (int32_t v = std::max(y - 1, 0); v <= std::min(y + 1, height - 1); ++v)
+                    for (int32_t u = std::max(x - 1, 0); u <= std::min(x + 1, width - 1); ++u)
+                        near[size_t(v) * size_t(width) + size_t(u)] = 1;
+    std::vector<FrameCrop> pieces;
+    for (int32_t top = 0; top < height; top += pieceHeight)
+        for (int32_t left = 0; left < width; left += pieceWidth)
+        {
+            const int32_t right = std::min(left + pieceWidth, width), bottom = std::min(top + pieceHeight, height);
+            int32_t l = right, t = bottom, r = left - 1, b = top - 1;
+            for (int32_t y = top; y < bottom; ++y)
+                for (int32_t x = left; x < right; ++x)
+                    if (near[size_t(y) * size_t(width) + size_t(x)])
+                        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = y;
+            pieces.push_back(r < l ? FrameCrop{left, top, 1, 1} : FrameCrop{l, t, r - l + 1, b - t + 1});
+        }
+    return pieces;
+}
+
 } // namespace gamedata

@@ -342,6 +342,25 @@ SpriteFrames DrawSpriteFrames(const Manifest& m)
 {
     SpriteFrames out;
     out.sprites.resize(m.sprites.size());
+    out.piecesOf.assign(m.sprites.size(), -1);
+    for (size_t i = 0; i < m.sprites.size(); ++i)
+    {
+        if (!m.sprites[i] || m.sprites[i]->shape != "pieces") continue;
+        const SpriteRow& row = *m.sprites[i];
+        constexpr std::string_view kSuffix = "_pieces";
+        const int32_t whole =
+            row.name.ends_with(kSuffix) ? m.FindSprite(row.name.substr(0, row.name.size() - kSuffix.size())) : -1;
+        if (whole < 0 || m.sprites[size_t(whole)]->shape == "pieces")
+            throw ManifestError(row.where + ": sprite " + row.name + " names no sprite it cuts into pieces");
+        const SpriteRow& of = *m.sprites[size_t(whole)];
+        const int32_t across = (of.width + kPieceWidth - 1) / kPieceWidth,
+                      down = (of.height + kPieceHeight - 1) / kPieceHeight;
+        if (row.width != of.width || row.height != of.height || row.xorigin != of.xorigin ||
+            row.yorigin != of.yorigin || row.frames != of.frames * across * down)
+            throw ManifestError(row.where + ": sprite " + row.name + " must be " + of.name +
+                                "'s size and origin with " + std::to_string(of.frames * across * down) + " frames");
+        out.piecesOf[i] = whole;
+    }
     // Three workers take every third sprite; the first refusal in index order is the one reported.
     constexpr size_t kWorkers = 3;
     std::vector<std::optional<ManifestError>> errors(m.sprites.size());
@@ -349,7 +368,7 @@ SpriteFrames DrawSpriteFrames(const Manifest& m)
     {
         for (size_t i = first; i < m.sprites.size(); i += kWorkers)
         {
-            if (!m.sprites[i]) continue;
+            if (!m.sprites[i] || out.piecesOf[i] >= 0) continue;
             try
             {
                 out.sprites[i] = DrawSprite(*m.sprites[i], m.art);
@@ -380,6 +399,12 @@ SpriteFrames DrawSpriteFrames(const Manifest& m)
             images.push_back(&f);
             out.crops[i].push_back(gamedata::CropClearMargins(f.pixels.data(), f.width, f.height));
         }
+    for (size_t i = 0; i < out.sprites.size(); ++i)
+        if (out.piecesOf[i] >= 0)
+            for (const Image& f : out.sprites[size_t(out.piecesOf[i])])
+                for (const gamedata::FrameCrop& c :
+                     gamedata::CropPieces(f.pixels.data(), f.width, f.height, kPieceWidth, kPieceHeight))
+                    out.crops[i].push_back(c);
     out.atlas = PackAtlas(images);
     return out;
 }
@@ -655,28 +680,48 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
         d.blob = gamedata::EncodeFioq(gamedata::Image{page.width, page.height, page.pixels});
         w.texturePages.push_back(std::move(d));
     }
-    size_t placed = 0;
     w.sprites.resize(m.sprites.size());
-    // A sprite's frames are the page entries that follow the frames of every sprite before it.
-    for (size_t i = 0, first = w.pageEntries.size(); i < art.sprites.size(); first += art.sprites[i].size(), ++i)
-        if (m.sprites[i]) w.sprites[i] = SpriteRecord(*m.sprites[i], art.sprites[i], int32_t(first));
+    // A sprite's frames are the page entries that follow the frames of every sprite before it; the frames of the
+    // sprites drawn lie on the pages in the same order.
+    std::vector<size_t> firstPlaced(art.sprites.size());
+    for (size_t i = 0, placed = 0; i < art.sprites.size(); placed += art.sprites[i].size(), ++i)
+        firstPlaced[i] = placed;
+    const auto entry = [&](const Image& f, const gamedata::FrameCrop& crop, const AtlasPlacement& p)
+    {
+        // The whole frame lies on the page as packed (every texel where it always was, so that it samples as it
+        // always did); the entry names only its crop, and a quad covers only the crop's pixels.
+        gamedata::TexturePageEntryDesc e;
+        e.x = int16_t(p.x + crop.x), e.y = int16_t(p.y + crop.y);
+        e.width = e.cropWidth = int16_t(crop.width);
+        e.height = e.cropHeight = int16_t(crop.height);
+        e.xOffset = int16_t(crop.x), e.yOffset = int16_t(crop.y);
+        e.frameWidth = int16_t(f.width), e.frameHeight = int16_t(f.height);
+        e.page = int16_t(p.page);
+        w.pageEntries.push_back(e);
+    };
     for (size_t i = 0; i < art.sprites.size(); ++i)
-        for (size_t k = 0; k < art.sprites[i].size(); ++k)
+    {
+        if (!m.sprites[i]) continue;
+        const int32_t first = int32_t(w.pageEntries.size());
+        if (const int32_t whole = art.piecesOf[i]; whole >= 0)
         {
-            const Image& f = art.sprites[i][k];
-            const gamedata::FrameCrop& crop = art.crops[i][k];
-            const AtlasPlacement& p = art.atlas.placements[placed++];
-            // The whole frame lies on the page as packed (every texel where it always was, so that it samples as it
-            // always did); the entry names only its crop, and a quad covers only the crop's pixels.
-            gamedata::TexturePageEntryDesc e;
-            e.x = int16_t(p.x + crop.x), e.y = int16_t(p.y + crop.y);
-            e.width = e.cropWidth = int16_t(crop.width);
-            e.height = e.cropHeight = int16_t(crop.height);
-            e.xOffset = int16_t(crop.x), e.yOffset = int16_t(crop.y);
-            e.frameWidth = int16_t(f.width), e.frameHeight = int16_t(f.height);
-            e.page = int16_t(p.page);
-            w.pageEntries.push_back(e);
+            const std::vector<Image>& frames = art.sprites[size_t(whole)];
+            const size_t pieces = frames.empty() ? 0 : art.crops[i].size() / frames.size();
+            for (size_t k = 0; k < art.crops[i].size(); ++k)
+                entry(frames[k / pieces], art.crops[i][k],
+                      art.atlas.placements[firstPlaced[size_t(whole)] + k / pieces]);
+            w.sprites[i] = SpriteRecord(*m.sprites[size_t(whole)], frames, first);
+            w.sprites[i]->name = m.sprites[i]->name;
+            w.sprites[i]->collisionKind = 0, w.sprites[i]->masks.clear();
+            w.sprites[i]->frames.clear();
+            for (size_t k = 0; k < art.crops[i].size(); ++k)
+                w.sprites[i]->frames.push_back(first + int32_t(k));
+            continue;
         }
+        for (size_t k = 0; k < art.sprites[i].size(); ++k)
+            entry(art.sprites[i][k], art.crops[i][k], art.atlas.placements[firstPlaced[i] + k]);
+        w.sprites[i] = SpriteRecord(*m.sprites[i], art.sprites[i], first);
+    }
     AddFonts(m, w);
     if (usesSeaAndSky) AddSeaAndSky(w, seaAndSky);
 

@@ -83,10 +83,18 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
 // holds its texels (its page entry names only that; the rasteriser shades every pixel a quad covers, clear or not); the
 // placements follow the sprites in index order and each sprite's frames in order. Boxes and masks are made from the
 // whole frames.
+//
+// A sprite of the shape "pieces" (named for another sprite of its size, with "_pieces" after its name) draws nothing of
+// its own: its frames are each frame of the other cut into pieces of kPieceWidth x kPieceHeight (CropPieces), the
+// pieces of one frame after another, each a frame of the whole frame's size whose page entry names only its piece of
+// the other's texels where they were packed. Drawn one after another where the whole frame is drawn, they draw its
+// picture with fewer clear pixels than its one crop covers (a strip with a ridged edge).
+constexpr int32_t kPieceWidth = 256, kPieceHeight = 32;
 struct SpriteFrames
 {
     std::vector<std::vector<Image>> sprites;
-    std::vector<std::vector<gamedata::FrameCrop>> crops;
+    std::vector<std::vector<gamedata::FrameCrop>> crops; // a pieces sprite's: its pieces, in frame order
+    std::vector<int32_t> piecesOf;                       // the sprite a pieces sprite cuts, else -1
     Atlas atlas;
 };
 SpriteFrames DrawSpriteFrames(const Manifest& m);
