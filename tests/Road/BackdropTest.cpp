@@ -92,14 +92,36 @@ class BackdropTiles : public Run
         pwl_Object_ParallaxBackground_User_15(backdrop, backdrop);
         g_SpriteNoCull = culling;
         VertexBuilder_Flush();
-        // The tiles are the quads of a backdrop tile's size.
+        // A tile is drawn in pieces, one after another: those whose texture points map to the target alike (the
+        // point where the page's corner would land) are one tile, and the tiles are those of a backdrop tile's size (a
+        // body tile drawn to its edges, an end tile to where its texels end).
         std::vector<Tile> tiles;
+        double atX = 0, atY = 0;
+        float l = 0, r = 0, t = 0, btm = 0;
+        bool open = false;
+        const auto close = [&]
+        {
+            // An end tile's pieces stop where its texels do, short of its right edge.
+            if (open && btm - t > 0 && btm - t <= kTileHeight && (r - l == kW || (r - l > kEnd / 2 && r - l <= kEnd)))
+                tiles.push_back({l, t, r - l == kW ? kW : kEnd, btm});
+            open = false;
+        };
         for (const road_game::DrawnQuad& q : road_game::DrawnTexturedQuads(gpu, m_textured))
         {
-            const float width = q.right - q.left, height = q.bottom - q.top;
-            if (height > 0 && height <= kTileHeight && (width == kW || width == kEnd))
-                tiles.push_back({q.left, q.top, width, q.bottom});
+            const double x0 = q.uRight > q.uLeft
+                                  ? q.left - double(q.uLeft) * (q.right - q.left) / (q.uRight - q.uLeft)
+                                  : q.left,
+                         y0 = q.vBottom > q.vTop ? q.top - double(q.vTop) * (q.bottom - q.top) / (q.vBottom - q.vTop)
+                                                 : q.top;
+            if (open && std::abs(x0 - atX) < 0.01 && std::abs(y0 - atY) < 0.01)
+            {
+                l = std::min(l, q.left), r = std::max(r, q.right), t = std::min(t, q.top), btm = std::max(btm, q.bottom);
+                continue;
+            }
+            close();
+            open = true, atX = x0, atY = y0, l = q.left, r = q.right, t = q.top, btm = q.bottom;
         }
+        close();
         return tiles;
     }
 
@@ -169,8 +191,14 @@ TEST_F(BackdropTiles, EachLayerLaysItsTilesForTheViewAndEndsWhereItsStripEnds)
                 EXPECT_EQ(got[k].width, want.width) << "tile " << k;
                 EXPECT_EQ(got[k].bottom, row.top[want.layer] + kTileHeight)
                     << "tile " << k << " of layer " << want.layer;
-                EXPECT_EQ(got[k].top, std::max(row.top[want.layer], kWaterLine))
+                // Drawn from its top, or from the water line down when that cuts it; a piece cropped to its texels
+                // may begin below either, never above.
+                EXPECT_GE(got[k].top, std::max(row.top[want.layer], kWaterLine))
                     << "tile " << k << " of layer " << want.layer;
+                if (row.top[want.layer] >= kWaterLine)
+                {
+                    EXPECT_EQ(got[k].top, row.top[want.layer]) << "tile " << k << " of layer " << want.layer;
+                }
             }
         }
 }

@@ -18,6 +18,7 @@ namespace road_game
 struct DrawnQuad
 {
     float left, top, right, bottom;
+    float uLeft, vTop, uRight, vBottom; // the texture's points it spans
 };
 
 // The textured quads drawn since the device's calls were last cleared, in the order drawn (six corners a sprite: two
@@ -43,13 +44,17 @@ inline std::vector<DrawnQuad> DrawnTexturedQuads(Host::NullGpu& gpu, std::set<Ho
     std::vector<DrawnQuad> quads;
     for (size_t q = 0; q + 6 <= v.size(); q += 6)
     {
-        DrawnQuad d{v[q].x, v[q].y, v[q].x, v[q].y};
+        DrawnQuad d{v[q].x, v[q].y, v[q].x, v[q].y, v[q].u, v[q].v, v[q].u, v[q].v};
         for (size_t k = q; k < q + 6; ++k)
         {
             d.left = std::min(d.left, v[k].x);
             d.right = std::max(d.right, v[k].x);
             d.top = std::min(d.top, v[k].y);
             d.bottom = std::max(d.bottom, v[k].y);
+            d.uLeft = std::min(d.uLeft, v[k].u);
+            d.uRight = std::max(d.uRight, v[k].u);
+            d.vTop = std::min(d.vTop, v[k].v);
+            d.vBottom = std::max(d.vBottom, v[k].v);
         }
         quads.push_back(d);
     }
