@@ -108,14 +108,14 @@ class BackdropTiles : public Run
         };
         for (const road_game::DrawnQuad& q : road_game::DrawnTexturedQuads(gpu, m_textured))
         {
-            const double x0 = q.uRight > q.uLeft
-                                  ? q.left - double(q.uLeft) * (q.right - q.left) / (q.uRight - q.uLeft)
-                                  : q.left,
+            const double x0 = q.uRight > q.uLeft ? q.left - double(q.uLeft) * (q.right - q.left) / (q.uRight - q.uLeft)
+                                                 : q.left,
                          y0 = q.vBottom > q.vTop ? q.top - double(q.vTop) * (q.bottom - q.top) / (q.vBottom - q.vTop)
                                                  : q.top;
             if (open && std::abs(x0 - atX) < 0.01 && std::abs(y0 - atY) < 0.01)
             {
-                l = std::min(l, q.left), r = std::max(r, q.right), t = std::min(t, q.top), btm = std::max(btm, q.bottom);
+                l = std::min(l, q.left), r = std::max(r, q.right), t = std::min(t, q.top),
+                btm = std::max(btm, q.bottom);
                 continue;
             }
             close();

@@ -11,11 +11,15 @@
 
 #include "Base/LoadSave.h"
 #include "Drawing/Draw_State.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
+#include "Texture/Texture_Table.h"
 #include "Sprite/Sprite_Draw.h"
 #include "catalog/CatalogData.h"
 #include "support/Files.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -842,11 +846,10 @@ TEST_F(NewGame, TheChasmsWallsAreRockWhereTheyAreDrawnAndHoldNoPlacedFish)
     std::set<Host::GpuId> textured;
     road_game::DrawnTexturedQuads(gpu, textured);
 
-    // One frame as the runner draws it, every sprite laid also out of view: the quads of a wall piece's size.
+    // One frame as the runner draws it, every sprite laid also out of view: the quads drawn, by their place and size.
     const int32_t wall = Object_Find("ChasmRock");
-    const double
-        width = Builtin("sprite_get_width", nullptr, {Builtin("asset_get_index", nullptr, {"spr_ChasmWall"})}).real(),
-        height = Builtin("sprite_get_height", nullptr, {Builtin("asset_get_index", nullptr, {"spr_ChasmWall"})}).real();
+    const int32_t wallSprite = Builtin("asset_get_index", nullptr, {"spr_ChasmWall"}).int32();
+    const double width = Builtin("sprite_get_width", nullptr, {wallSprite}).real();
     const uint8_t culling = g_SpriteNoCull;
     g_SpriteNoCull = 1;
     Frame();
@@ -854,10 +857,10 @@ TEST_F(NewGame, TheChasmsWallsAreRockWhereTheyAreDrawnAndHoldNoPlacedFish)
     g_SpriteNoCull = culling;
     const std::vector<road_game::DrawnQuad> quads = road_game::DrawnTexturedQuads(gpu, textured);
     gpu.SetRecording(false);
-    std::set<std::pair<int32_t, int32_t>> drawn; // the left and top of each quad of a piece's size
+    std::set<std::array<int32_t, 4>> drawn; // the left, top, width and height of each quad
     for (const road_game::DrawnQuad& q : quads)
-        if (std::lround(q.right - q.left) == std::lround(width) && std::lround(q.bottom - q.top) == std::lround(height))
-            drawn.insert({int32_t(std::lround(q.left)), int32_t(std::lround(q.top))});
+        drawn.insert({int32_t(std::lround(q.left)), int32_t(std::lround(q.top)), int32_t(std::lround(q.right - q.left)),
+                      int32_t(std::lround(q.bottom - q.top))});
     // Across each piece at three heights: 40 behind the face, 40 before it, and 60 from the far end of the picture
     // (where it fades out). A left wall's face is its right side (its x scale 1), a right wall's its left.
     int32_t pieces = 0;
@@ -868,7 +871,12 @@ TEST_F(NewGame, TheChasmsWallsAreRockWhereTheyAreDrawnAndHoldNoPlacedFish)
         const double px = Real(piece, "x"), py = Real(piece, "y"), side = Real(piece, "image_xscale");
         const double left = side > 0 ? px - 440 : px - (width - 440);
         SCOPED_TRACE(testing::Message() << "the piece at " << px << " " << py);
-        EXPECT_TRUE(drawn.count({int32_t(std::lround(left)), int32_t(std::lround(py))}))
+        // Its frame's quad covers the part of the frame that has texels, mirrored with the piece.
+        const TexturePageEntry* entry = Sprite_Get(wallSprite)->Entry(Get(piece, "image_index").int32());
+        ASSERT_NE(entry, nullptr);
+        const double at = side > 0 ? left + entry->xOffset : left + (width - entry->xOffset - entry->cropWidth);
+        EXPECT_TRUE(drawn.count({int32_t(std::lround(at)), int32_t(std::lround(py + entry->yOffset)),
+                                 int32_t(entry->cropWidth), int32_t(entry->cropHeight)}))
             << "drawn at its place, from " << left;
         // Under the lip's shelf, and over the foot's curve.
         const double down = Real(piece, "image_index") == 1 ? 500 : 100;
