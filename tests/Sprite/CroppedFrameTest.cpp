@@ -2,6 +2,7 @@
 // it, and where that part sits in the frame. Which part is named (a table), and that a frame so cropped draws the
 // pixels the whole frame draws on the OpenGL device (llvmpipe offscreen), placed, scaled, turned, mirrored, in parts,
 // sampled to the nearest texel and smoothly, even with its crop copied elsewhere on the page.
+#include "Sprite/GlSpriteFixture.h"
 #include "support/GlWorld.h"
 
 #include "Drawing/Draw_State.h"
@@ -114,32 +115,15 @@ uint32_t FramePixel(int x, int y)
 }
 constexpr int kFrameW = 30, kFrameH = 24;
 
-class CroppedFrameDraw : public ::testing::Test
+class CroppedFrameDraw : public GlSpriteFixture
 {
   protected:
+    CroppedFrameDraw() : GlSpriteFixture(kPicture) {}
     void SetUp() override
     {
-        device = GlWorld::BeginTest();
-        if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
-        Draw_ResetState();
-        Draw_SetColourWord(0xFFFFFFFFu);
-        Texture_ClearGameData();
-        Sprite_Reset();
-        GR_SetCullRectFromView(0, 0, kPicture, kPicture, 0);
-        g_SpriteNoCull = 0;
-        RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
-        RenderStateManager::SetRenderState(RS_SRCBLEND, 5);  // source alpha
-        RenderStateManager::SetRenderState(RS_DESTBLEND, 6); // one minus source alpha
+        GlSpriteFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Load();
-    }
-    void TearDown() override
-    {
-        if (!device) return;
-        GR_SetTextureInterpolation(true);
-        Sprite_Reset();
-        Texture_ClearGameData();
-        GR_D3D_EndFrame(false);
-        GR_ResetForTests();
     }
 
     // Sprite 0 the whole frame at the page's left; sprite 1 the same frame with only its crop on the page, to the
@@ -240,7 +224,6 @@ class CroppedFrameDraw : public ::testing::Test
         return Read();
     }
 
-    Host::GpuDevice* device = nullptr;
     std::unique_ptr<BuiltFile> file;
 };
 

@@ -4,6 +4,7 @@
 // stretched, repeated, mirrored and as single copies, compared with the picture golden/nineslice.py composes from
 // the frame's sub-images with numpy (the test never writes that one). On a mismatch the drawn picture is written
 // beside the test as <name>-actual.png.
+#include "Sprite/GlSpriteFixture.h"
 #include "support/GlWorld.h"
 
 #include "Drawing/Draw_State.h"
@@ -78,33 +79,16 @@ uint32_t PanelPixel(int x, int y)
 
 } // namespace
 
-class SpriteGolden : public ::testing::Test
+class SpriteGolden : public GlSpriteFixture
 {
   protected:
+    SpriteGolden() : GlSpriteFixture(kSize) {}
     void SetUp() override
     {
-        device = GlWorld::BeginTest();
-        if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
-        Draw_ResetState();
-        Draw_SetColourWord(0xFFFFFFFFu);
-        Texture_ClearGameData();
-        Sprite_Reset();
-        GR_SetCullRectFromView(0, 0, kSize, kSize, 0);
-        g_SpriteNoCull = 0;
-        RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
-        RenderStateManager::SetRenderState(RS_SRCBLEND, 5);  // source alpha
-        RenderStateManager::SetRenderState(RS_DESTBLEND, 6); // one minus source alpha
+        GlSpriteFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Draw_Clear(0xFF000000u);
         Load();
-    }
-    void TearDown() override
-    {
-        if (!device) return;
-        GR_SetTextureInterpolation(true);
-        Sprite_Reset();
-        Texture_ClearGameData();
-        GR_D3D_EndFrame(false);
-        GR_ResetForTests();
     }
 
     // Sprite 0 the arrow (origin at its centre), sprite 1 the panel, side by side on one page.
@@ -187,7 +171,6 @@ class SpriteGolden : public ::testing::Test
         if (bad > allowed) WriteFile(name + "-actual.png", gamedata::EncodePng(actual, 2));
     }
 
-    Host::GpuDevice* device = nullptr;
     std::unique_ptr<BuiltFile> file;
 };
 
