@@ -66,6 +66,7 @@ bool ReadCodeList(const DataImage& image, const DataChunk& chunk, std::vector<in
 
 void ShowTable()
 {
+    VM_ForgetCallSites();
     g_ScriptEntries = g_table.scripts.data();
     g_ScriptEntryCount = g_table.scripts.size();
 }
@@ -95,11 +96,13 @@ std::string Script_BodyName(std::string_view name)
 
 CScript::~CScript()
 {
+    VM_ForgetCallSites();
     delete code;
 }
 
 bool CScript::Load(DataReader& r, uint32_t entryOffset, bool codeIndexed)
 {
+    VM_ForgetCallSites();
     delete code;
     code = nullptr;
     compiledEntry = nullptr;
@@ -135,6 +138,7 @@ bool CScript::Bind()
         g_lastError = "the game has no code";
         return false;
     }
+    VM_ForgetCallSites();
     delete code;
     code = new CCode(codeIndex, 0);
     return true;

@@ -23,15 +23,16 @@
     return script ? script->GetCode() : nullptr;
 }
 
-// Makes `code` (of `buffer`) the running code, its words and tables at hand; nothing to do when it already is.
-[[gnu::always_inline]] inline void VM_RunIn(CCode* code, VMBuffer* buffer, VMExec* e)
+// Makes `code` (of `buffer`, whose step table is `handlers`) the running code, its words and tables at hand; nothing
+// to do when it already is.
+[[gnu::always_inline]] inline void VM_RunIn(CCode* code, VMBuffer* buffer, VMStep* handlers, VMExec* e)
 {
-    if (code == e->code && buffer == e->buffer && buffer->m_handlers == e->handlers) [[likely]]
+    if (code == e->code && buffer == e->buffer && handlers == e->handlers) [[likely]]
         return;
     e->code = code;
     e->buffer = buffer;
     e->words = buffer->m_code;
-    e->handlers = buffer->m_handlers;
+    e->handlers = handlers;
     e->positions = buffer->m_positions;
     e->size = buffer->m_blockSize;
 }
@@ -60,19 +61,44 @@
 // Enters a script from a call of n arguments on the stack the full way (any script, or none: the errors of a call).
 uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
 
-// The commonest call, as the full entry makes it with less to decide and no call out (so without saving registers):
-// a callee without local variables whose tables are prepared, given all its arguments where they stand aligned, that
-// sets no prototype, with room on the stack, and neither the trace nor the profiler on. It cannot fail, halt or
-// throw. The caller goes on at `back` after it; the callee's first instruction is the script's start
-// (m_startOffsetOrIsScript), where the run is left to the one who called this. False, and nothing changed, for any
-// other call.
-[[gnu::always_inline]] inline bool VM_EnterScriptQuickly(CCode* script, int n, uint8_t*& sp, VMExec* e, VMNext back)
+// What a call instruction naming a script found of its callee where the common call may enter it (see
+// VM_EnterScriptQuickly): its code, buffer and tables, and its first instruction. It holds while the count of changes
+// (g_VMCallSiteGeneration) is the one it was found under; the entries are shared by the call instructions through the
+// address of their operand, which each keeps as its own.
+struct alignas(64) VMCallSite
 {
-    VMBuffer* const buffer = script->m_pVM;
-    const int32_t flags = script->m_flags;
-    if (!buffer || !buffer->m_handlers || buffer->m_generation != g_VMRegistryGeneration ||
-        n < script->m_argumentCount || (flags & int32_t(0x80000004u)) != 4 || g_CommandLine.trace || g_ProfilerOn ||
-        (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) ||
+    const uint32_t* operand = nullptr;
+    uint32_t generation = 0;
+    int32_t startAt = 0;    // the callee's first instruction
+    int32_t startIndex = 0; // its handler number
+    CCode* code = nullptr;
+    VMBuffer* buffer = nullptr;
+    VMStep* handlers = nullptr;
+};
+inline constexpr uint32_t VM_CALL_SITES = 512;
+extern VMCallSite g_VMCallSites[VM_CALL_SITES];
+
+// The entry of the call whose operand this is, where it holds (null: the call finds its callee anew).
+[[gnu::always_inline]] inline const VMCallSite* VM_HeldCallSite(const uint32_t* operand)
+{
+    const VMCallSite& site = g_VMCallSites[(reinterpret_cast<uintptr_t>(operand) >> 2) & (VM_CALL_SITES - 1)];
+    return site.operand == operand && site.generation == g_VMCallSiteGeneration ? &site : nullptr;
+}
+// The same, found anew from the script table where it does not hold; null when the common call cannot enter the
+// script the operand names with n arguments (no script, no code or prepared tables, too few arguments, local
+// variables to make).
+const VMCallSite* VM_FindCallSite(const uint32_t* operand, int n);
+
+// The commonest call, as the full entry makes it with less to decide and no call out (so without saving registers):
+// into the callee a call site found (a callee without local variables whose tables are prepared, given all its
+// arguments), where they stand aligned, with room on the stack, and neither the trace nor the profiler on. It sets no
+// prototype and cannot fail, halt or throw. The caller goes on at `back` after it; the callee's first instruction is
+// the site's start, where the run is left to the one who called this. False, and nothing changed, for any other
+// call.
+[[gnu::always_inline]] inline bool VM_EnterScriptQuickly(const VMCallSite& site, int n, uint8_t*& sp, VMExec* e,
+                                                         VMNext back)
+{
+    if (g_CommandLine.trace || g_ProfilerOn || (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) ||
         sp - e->stack < int64_t(sizeof(VMFrame)) + 8 + VM_LOW_WATER) [[unlikely]]
         return false;
     VMFrame* f = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
@@ -84,7 +110,7 @@ uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
     e->args = reinterpret_cast<RValue*>(sp);
     e->argc = n;
     // Into the callee's code (a recursive call keeps its words and tables).
-    VM_RunIn(script, buffer, e);
+    VM_RunIn(site.code, site.buffer, site.handlers, e);
     Array_SetCurrentOwner(e->self);
     e->locals = nullptr;
     e->localsGiven = 1;
@@ -121,7 +147,7 @@ uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
     e->self = f->self;
     e->other = f->other;
     // Back into the caller's code (a return within the same code keeps its words and tables).
-    VM_RunIn(code, buffer, e);
+    VM_RunIn(code, buffer, buffer->m_handlers, e);
     uint8_t* const record = reinterpret_cast<uint8_t*>(f);
     e->frame = reinterpret_cast<VMFrame*>(record + f->callerRecord);
     e->locals = f->locals;

@@ -838,9 +838,11 @@ VMBuffer::~VMBuffer()
 }
 
 uint32_t g_VMRegistryGeneration = 1;
+uint32_t g_VMCallSiteGeneration = 1;
 
 void VMBuffer::Prepare(const char* name, int32_t startOffset)
 {
+    VM_ForgetCallSites();
     m_handlers = nullptr;
     m_plainHandlers = nullptr;
     m_positions = nullptr;
@@ -861,6 +863,7 @@ void VMBuffer::Prepare(const char* name, int32_t startOffset)
 
 void VMBuffer::Unregister()
 {
+    VM_ForgetCallSites();
     // Owned words (a debugger expression) are the only ones that go away before the game's code: their tables go
     // with them.
     if (m_ownsWords && m_handlers && m_generation == g_VMRegistryGeneration)
@@ -996,6 +999,7 @@ void VM_FreeRegistry()
     Registry().clear();
     VM_ForgetLoops(nullptr, 0);
     ++g_VMRegistryGeneration;
+    VM_ForgetCallSites();
 }
 
 int32_t VM_RegistryCount()

@@ -194,6 +194,13 @@ struct VMBlockTables
 
 // Counts the times the registry was emptied: a buffer prepared under an earlier count prepares again.
 extern uint32_t g_VMRegistryGeneration;
+// Counts the changes that may move what a call instruction found of the script it names (see VMCallSite): the script
+// table replaced, a script's code made or freed, a buffer's tables prepared or let go, the registry emptied.
+extern uint32_t g_VMCallSiteGeneration;
+inline void VM_ForgetCallSites()
+{
+    ++g_VMCallSiteGeneration;
+}
 
 // The instruction words of one code object (or of a debugger expression).
 class VMBuffer

@@ -666,16 +666,40 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
     return EnterScript(script, n, sp, e, nullptr);
 }
 
+VMCallSite g_VMCallSites[VM_CALL_SITES];
+
+const VMCallSite* VM_FindCallSite(const uint32_t* operand, int n)
+{
+    if (const VMCallSite* held = VM_HeldCallSite(operand)) return held;
+    CCode* const code = VM_ScriptOfOperand(operand);
+    VMBuffer* const buffer = code ? code->m_pVM : nullptr;
+    if (!buffer || !buffer->m_handlers || buffer->m_generation != g_VMRegistryGeneration || n < code->m_argumentCount ||
+        (code->m_flags & int32_t(0x80000004u)) != 4)
+        return nullptr;
+    const int32_t start = code->m_startOffsetOrIsScript;
+    if (start < 0 || start >= buffer->m_blockSize || buffer->m_positions[start / 4] < 0) return nullptr;
+    VMCallSite& site = g_VMCallSites[(reinterpret_cast<uintptr_t>(operand) >> 2) & (VM_CALL_SITES - 1)];
+    site.operand = operand;
+    site.generation = g_VMCallSiteGeneration;
+    site.startAt = start;
+    site.startIndex = buffer->m_positions[start / 4];
+    site.code = code;
+    site.buffer = buffer;
+    site.handlers = buffer->m_handlers;
+    return &site;
+}
+
 [[gnu::aligned(64)]] uint8_t* VM_CallScriptOperand(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
-    CCode* const code = VM_ScriptOfOperand(operand);
     const int n = VM_Field(word);
-    if (code && VM_EnterScriptQuickly(code, n, sp, e, {e->position, e->nextHandler})) [[likely]]
+    const VMCallSite* site = VM_FindCallSite(operand, n);
+    if (site && VM_EnterScriptQuickly(*site, n, sp, e, {e->position, e->nextHandler})) [[likely]]
     {
-        VM_Jump(e, code->m_startOffsetOrIsScript);
+        e->position = site->startAt;
+        e->nextHandler = site->startIndex;
         return sp;
     }
-    return VM_EnterScriptAnyway(code, n, sp, e);
+    return VM_EnterScriptAnyway(VM_ScriptOfOperand(operand), n, sp, e);
 }
 
 namespace

@@ -318,26 +318,30 @@ uint8_t* CompareBranch(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t 
     return GoOnAfterBranch(sp, e, at, index, 4, operand[0], result, JUMP_IF, 1, chain);
 }
 
-// The call of the call instruction at `at` (its word, operand and handler number): the common call made here, and the
-// callee's first instruction at once (a call that failed has halted the run or left its position past the end, where
-// the run loop takes over).
-// Out of line, so that the steps whose last act it is save no registers for it.
-[[gnu::noinline]] uint8_t* CallAnywayThenNext(CCode* code, int n, uint8_t* sp, VMExec* e, int32_t at, int32_t index,
-                                              int32_t chain)
+// The call of the call instruction at `at` (its operand and handler number) where its site did not hold: the site found
+// anew for the common call, else the full call made here, and the callee's first instruction at once (a call that
+// failed has halted the run or left its position past the end, where the run loop takes over).
+// Out of line and with a step's arguments, so that the steps whose last act it is save no registers for it.
+[[gnu::noinline]] uint8_t* CallAnywayThenNext(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
+                                              int32_t index, int32_t chain)
 {
+    const int n = VM_Field(operand[-1]);
+    if (const VMCallSite* site = VM_FindCallSite(operand, n))
+        if (VM_EnterScriptQuickly(*site, n, sp, e, {at + 8, index + 1}))
+            return VM_RunNextKept(sp, e, {site->startAt, site->startIndex}, chain);
     e->current = at;
     e->position = at + 8;
     e->nextHandler = index + 1;
-    return VM_RunNextNow(VM_EnterScriptAnyway(code, n, sp, e), e, chain);
+    return VM_RunNextNow(VM_EnterScriptAnyway(VM_ScriptOfOperand(operand), n, sp, e), e, chain);
 }
 
 [[gnu::always_inline]] inline uint8_t* CallThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e,
                                                     int32_t at, int32_t index, int32_t chain)
 {
-    CCode* const code = VM_ScriptOfOperand(operand);
-    if (code && VM_EnterScriptQuickly(code, VM_Field(word), sp, e, {at + 8, index + 1})) [[likely]]
-        return VM_RunNextKept(sp, e, VM_NextAt(e, code->m_startOffsetOrIsScript), chain);
-    return CallAnywayThenNext(code, VM_Field(word), sp, e, at, index, chain);
+    const VMCallSite* const site = VM_HeldCallSite(operand);
+    if (site && VM_EnterScriptQuickly(*site, VM_Field(word), sp, e, {at + 8, index + 1})) [[likely]]
+        return VM_RunNextKept(sp, e, {site->startAt, site->startIndex}, chain);
+    return CallAnywayThenNext(sp, operand, e, at, index, chain);
 }
 
 // The variable's number with the run's constant pushed (push.v argument or local; push.e k; conv.i.v;
@@ -469,11 +473,14 @@ uint8_t* ArithmeticStoreLocal(uint8_t* sp, const uint32_t* operand, VMExec* e, i
 
 // The full return of the ret.v at `at` with its result, and the caller's next instruction at once (out of line, as
 // above).
-[[gnu::noinline]] uint8_t* ReturnAnywayThenNext(VMExec* e, int32_t at, uint8_t* sp, const RValue& value, int32_t chain)
+// The result comes as its two words in registers, so that the steps whose last act this is make no room for it.
+[[gnu::noinline]] uint8_t* ReturnAnywayThenNext(VMExec* e, int32_t at, uint8_t* sp, uint64_t low, uint64_t high,
+                                                int32_t chain)
 {
     e->current = at;
     sp = VM_PopFrame(sp, e) - 16;
-    std::memcpy(sp, &value, 16);
+    std::memcpy(sp, &low, 8);
+    std::memcpy(sp + 8, &high, 8);
     return VM_RunNextNow(sp, e, chain);
 }
 
@@ -497,7 +504,9 @@ uint8_t* ArithmeticStoreLocal(uint8_t* sp, const uint32_t* operand, VMExec* e, i
         std::memcpy(back, &value, 16);
         return VM_RunNextKept(back, e, next, chain);
     }
-    return ReturnAnywayThenNext(e, at, sp, value, chain);
+    uint64_t words[2];
+    std::memcpy(words, &value, 16);
+    return ReturnAnywayThenNext(e, at, sp, words[0], words[1], chain);
 }
 
 // push.v argument or local; ret.v with a number in the variable and nothing else of the call's on the stack: the

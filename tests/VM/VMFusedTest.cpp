@@ -760,3 +760,60 @@ TEST_F(FusedTest, FusedStepsThatReachTheEndOfTheCode)
         result.Free();
     }
 }
+
+// A call keeps what it found of its script only while the script and its code stay what they were: rebound to other
+// code between runs, the call enters that code; with the script table emptied (the old code freed), the call reports
+// the missing script and runs nothing of it. The same through the fused calls and the plain call handler.
+TEST_F(FusedTest, ACallFindsItsScriptAnewAfterTheScriptChanges)
+{
+    // Neither declares local variables (bit 2 of the flags over the argument count): calls of them take the quick way.
+    const uint16_t oneArgumentNoLocals = 1 | (4 << 13);
+    Script("f", "push.v arg.argument0\npush.e 1\nconv.i.v\nadd.v.v\nret.v\n", oneArgumentNoLocals);
+    const int32_t times10 =
+        Script("g", "push.v arg.argument0\npush.e 10\nconv.i.v\nmul.v.v\nret.v\n", oneArgumentNoLocals);
+    // f(n - 1) + f(n): a call made by the argument-minus-constant step, one by the call step after a push.
+    const int32_t main = Code("main",
+                              "push.v arg.argument0\npush.e 1\nconv.i.v\nsub.v.v\ncall.i f 1\n"
+                              "push.v arg.argument0\ncall.i f 1\nadd.v.v\nret.v\n",
+                              1);
+    ASSERT_EQ(Load(), "");
+    auto previous = Error_SetHandler([](const char* message) { ADD_FAILURE() << message; });
+    const int32_t f = Script_FindIdByName("f") - FUNCTION_ID_SCRIPT_BASE;
+    ASSERT_GE(f, 0);
+    for (bool plain : {false, true})
+    {
+        SCOPED_TRACE(plain ? "plain handlers" : "fused forms");
+        VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
+        RValue five(5.0);
+        EXPECT_EQ(Run(main, nullptr, {&five}).val, 4 + 1 + 5 + 1.0);
+        EXPECT_EQ(Run(main, nullptr, {&five}).val, 4 + 1 + 5 + 1.0);
+        // f's entry now runs g's code.
+        CScript* script = Script_Get(f);
+        const int32_t own = script->codeIndex;
+        script->codeIndex = times10;
+        ASSERT_TRUE(script->Bind());
+        EXPECT_EQ(Run(main, nullptr, {&five}).val, 40 + 50.0);
+        EXPECT_EQ(Run(main, nullptr, {&five}).val, 40 + 50.0);
+        script->codeIndex = own;
+        ASSERT_TRUE(script->Bind());
+        EXPECT_EQ(Run(main, nullptr, {&five}).val, 4 + 1 + 5 + 1.0);
+        VM_SetInstructionBudget(0);
+    }
+    Error_SetHandler(previous);
+    // Every script gone, and its code with it: the run halts at the first call (its fatal error suppressed here).
+    std::vector<std::unique_ptr<CScript>> empty(static_cast<size_t>(Script_Count()));
+    Script_SetTable(std::move(empty));
+    for (bool plain : {false, true})
+    {
+        SCOPED_TRACE(plain ? "plain handlers" : "fused forms");
+        ErrorSuppressScope suppressed;
+        g_ErrorFlag = false;
+        VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
+        RValue five(5.0);
+        RValue result = Run(main, nullptr, {&five});
+        VM_SetInstructionBudget(0);
+        EXPECT_TRUE(g_ErrorFlag);
+        EXPECT_FALSE(result.Is(ValueKind::Real));
+        result.Free();
+    }
+}
