@@ -223,22 +223,29 @@ template <uint8_t OP> double Arithmetic(double left, double right)
     }
 }
 
+// A number's remainder by a constant k (never 0) as Real_Remainder gives it, bit for bit: a whole number's by
+// `remainder` (the whole number's remainder by k), anything else's by fmod.
+template <class Remainder>
+[[gnu::always_inline]] inline double ModByConstant(double left, int32_t k, Remainder remainder)
+{
+    if (std::fabs(left) < 0x1p63)
+    {
+        const int64_t l = static_cast<int64_t>(left);
+        if (static_cast<double>(l) == left)
+        {
+            const int64_t m = remainder(l);
+            return m != 0 ? static_cast<double>(m) : std::copysign(0.0, left);
+        }
+    }
+    return std::fmod(left, double(k));
+}
+
 // The arithmetic of a number with a constant of the instruction; mod as Real_Remainder gives it, bit for bit.
 template <uint8_t OP> [[gnu::always_inline]] inline double WithConstant(double left, int32_t k)
 {
     if constexpr (OP == OP_MOD)
-    {
-        if (std::fabs(left) < 0x1p63)
-        {
-            const int64_t l = static_cast<int64_t>(left);
-            if (static_cast<double>(l) == left)
-            {
-                const int64_t m = RemainderBy(l, k);
-                return m != 0 ? static_cast<double>(m) : std::copysign(0.0, left);
-            }
-        }
-        return std::fmod(left, double(k));
-    }
+        return ModByConstant(
+            left, k, [k](int64_t l) __attribute__((always_inline)) { return RemainderBy(l, k); });
     else
         return Arithmetic<OP>(left, double(k));
 }
@@ -578,7 +585,24 @@ struct LoopOp
     uint8_t op; // OP_ADD ... OP_MOD, or kLoopCopy
     uint8_t to, left, right;
     int32_t k; // OP_MOD: the constant divisor
+    // OP_MOD: |k| and the multiplier that gives a remainder by it of a whole number below 2^32 (see LoopRemainder).
+    uint32_t divisor = 0;
+    uint64_t multiplier = 0;
 };
+
+// The remainder of a whole number by a loop step's constant, as RemainderBy gives it (the sign of the number's): below
+// 2^32 in magnitude by two multiplications with the divisor's reciprocal in 64 bits, taken when the loop was read
+// (the multiplier's low bits times the number are the fraction of number / divisor; that times the divisor, its
+// high bits, is the remainder, exact for every 32-bit number and divisor).
+[[gnu::always_inline]] inline int64_t LoopRemainder(int64_t l, const LoopOp& op)
+{
+    const uint64_t magnitude = l < 0 ? 0 - uint64_t(l) : uint64_t(l);
+    if (magnitude > UINT32_MAX) [[unlikely]]
+        return RemainderBy(l, op.k);
+    const uint64_t fraction = op.multiplier * magnitude;
+    const int64_t m = int64_t((static_cast<unsigned __int128>(fraction) * op.divisor) >> 64);
+    return l < 0 ? -m : m;
+}
 
 struct LoopVariable
 {
@@ -679,6 +703,11 @@ class LoopBuilder
             c.first = Final(c.first);
         for (LoopOp& op : m_loop.ops)
         {
+            if (op.op == OP_MOD)
+            {
+                op.divisor = uint32_t(op.k < 0 ? -int64_t(op.k) : int64_t(op.k));
+                op.multiplier = UINT64_MAX / op.divisor + 1;
+            }
             op.to = Final(op.to);
             op.left = Final(op.left);
             op.right = Final(op.right);
@@ -823,12 +852,13 @@ void StoreLoop(const CountingLoop& loop, RValue** slots, const double* r)
         if (loop.variables[i].stored) PutNumber(reinterpret_cast<uint8_t*>(slots[i]), r[i]);
 }
 
-// One step of a counting loop's body over its registers.
-[[gnu::always_inline]] inline void RunLoopOp(const LoopOp& op, double* r)
+// One step of a counting loop's body over its registers, its operator OP (kAnyLoopOp: the step's own, chosen here).
+constexpr uint8_t kAnyLoopOp = 0xFF;
+template <uint8_t OP = kAnyLoopOp> [[gnu::always_inline]] inline void RunLoopOp(const LoopOp& op, double* r)
 {
     const double a = r[op.left], b = r[op.right];
     double v;
-    switch (op.op)
+    switch (OP == kAnyLoopOp ? op.op : OP)
     {
     case OP_ADD:
         v = a + b;
@@ -843,7 +873,8 @@ void StoreLoop(const CountingLoop& loop, RValue** slots, const double* r)
         v = a / b;
         break;
     case OP_MOD:
-        v = WithConstant<OP_MOD>(a, op.k);
+        v = ModByConstant(
+            a, op.k, [&op](int64_t l) __attribute__((always_inline)) { return LoopRemainder(l, op); });
         break;
     default: // kLoopCopy
         v = a;
@@ -857,10 +888,11 @@ constexpr int32_t kKnownLoopSteps = 3;
 
 // The header of a counting loop: its iterations while its variables hold numbers, for the header's comparison KIND
 // and a body of STEPS steps (-1: any number). With the number known, each step's choice of operator is a branch of
-// its own, taken the same way every round, and the steps' operands stay at hand.
+// its own, taken the same way every round, and the steps' operands stay at hand; the first two steps' operators OP0
+// and OP1 may be known too (kAnyLoopOp: chosen each round), so that those steps choose nothing.
 // Aligned to a cache line: the rounds' loop is a few dozen instructions whose speed moved by a sixth with where the
 // linker happened to place them.
-template <int32_t KIND, int32_t STEPS>
+template <int32_t KIND, int32_t STEPS, uint8_t OP0 = kAnyLoopOp, uint8_t OP1 = kAnyLoopOp>
 [[gnu::aligned(64)]] uint8_t* RunCountingLoop(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
                                               int32_t index, int32_t chain)
 {
@@ -906,8 +938,8 @@ template <int32_t KIND, int32_t STEPS>
                 RunLoopOp(*op, r);
         else
         {
-            if constexpr (STEPS >= 1) RunLoopOp(s0, r);
-            if constexpr (STEPS >= 2) RunLoopOp(s1, r);
+            if constexpr (STEPS >= 1) RunLoopOp<OP0>(s0, r);
+            if constexpr (STEPS >= 2) RunLoopOp<OP1>(s1, r);
             if constexpr (STEPS >= 3) RunLoopOp(s2, r);
         }
         if (counted) r[counter] += step;
@@ -925,17 +957,42 @@ template <int32_t KIND, int32_t STEPS>
     }
 }
 
-template <int32_t KIND> VMStep CountingLoopOf(size_t steps)
+// The step of a loop step's operator: make.template operator()<OP>() for the operator of the step.
+template <class Make> VMStep PickByLoopOp(uint8_t op, Make make)
+{
+    switch (op)
+    {
+    case OP_ADD:
+        return make.template operator()<OP_ADD>();
+    case OP_SUB:
+        return make.template operator()<OP_SUB>();
+    case OP_MUL:
+        return make.template operator()<OP_MUL>();
+    case OP_DIV:
+        return make.template operator()<OP_DIV>();
+    case OP_MOD:
+        return make.template operator()<OP_MOD>();
+    default:
+        return make.template operator()<kLoopCopy>();
+    }
+}
+
+template <int32_t KIND> VMStep CountingLoopOf(const std::vector<LoopOp>& ops)
 {
     static_assert(kKnownLoopSteps == 3);
-    switch (steps)
+    switch (ops.size())
     {
     case 0:
         return &RunCountingLoop<KIND, 0>;
     case 1:
-        return &RunCountingLoop<KIND, 1>;
+        return PickByLoopOp(ops[0].op, []<uint8_t OP0>() -> VMStep { return &RunCountingLoop<KIND, 1, OP0>; });
     case 2:
-        return &RunCountingLoop<KIND, 2>;
+        return PickByLoopOp(ops[0].op,
+                            [&ops]<uint8_t OP0>() -> VMStep {
+                                return PickByLoopOp(ops[1].op,
+                                                    []<uint8_t OP1>() -> VMStep
+                                                    { return &RunCountingLoop<KIND, 2, OP0, OP1>; });
+                            });
     case 3:
         return &RunCountingLoop<KIND, 3>;
     default:
@@ -943,22 +1000,22 @@ template <int32_t KIND> VMStep CountingLoopOf(size_t steps)
     }
 }
 
-VMStep CountingLoopOf(int32_t kind, size_t steps)
+VMStep CountingLoopOf(int32_t kind, const std::vector<LoopOp>& ops)
 {
     switch (kind)
     {
     case 1:
-        return CountingLoopOf<1>(steps);
+        return CountingLoopOf<1>(ops);
     case 2:
-        return CountingLoopOf<2>(steps);
+        return CountingLoopOf<2>(ops);
     case 3:
-        return CountingLoopOf<3>(steps);
+        return CountingLoopOf<3>(ops);
     case 4:
-        return CountingLoopOf<4>(steps);
+        return CountingLoopOf<4>(ops);
     case 5:
-        return CountingLoopOf<5>(steps);
+        return CountingLoopOf<5>(ops);
     default:
-        return CountingLoopOf<6>(steps);
+        return CountingLoopOf<6>(ops);
     }
 }
 
@@ -1134,7 +1191,7 @@ VMStep VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
     if (CountingLoop loop{}; ReadCountingLoop(code, at, size, loop))
     {
         loop.otherwise = SelectFusedRun(code, at, size);
-        const VMStep run = CountingLoopOf(loop.kind, loop.ops.size());
+        const VMStep run = CountingLoopOf(loop.kind, loop.ops);
         Loops()[w] = std::move(loop);
         return run;
     }

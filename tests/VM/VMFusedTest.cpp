@@ -607,6 +607,26 @@ TEST_F(FusedTest, CountingLoopsGiveWhatThePlainHandlersGive)
          "pop.v.v local.s\npush.v local.i\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v local.i\n",
          {"s", "i", "n"},
          {0.0, -0.0, 1e300, -1e300, inf, -inf, nan, 2.5}},
+        // Remainders of whole numbers on both sides of 2^32 (the loop's own remainder below it), of negative ones,
+        // by 1, by the most negative constant and by one whose reciprocal is far from exact, up to where doubles no
+        // longer count by 1, and past 2^63.
+        {"remainders",
+         "push.e 0\nconv.i.v\npop.v.v local.s\npush.v arg.argument0\npop.v.v local.i\npush.v arg.argument0\n"
+         "push.e 12\nconv.i.v\nadd.v.v\npop.v.v local.n\n",
+         "push.v local.i\npush.v local.n\nset.v.v lt\nbf done\n",
+         "push.v local.s\npush.v local.i\npush.e 7\nconv.i.v\nmod.v.v\nadd.v.v\npop.v.v local.s\n"
+         "push.v local.i\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v local.i\n",
+         {"s", "i"},
+         {4294967290.0, -4294967300.0, -6.0, 2147483640.0, 9007199254740980.0, 1e19, -1e19, 2.5}},
+        {"remainders_by_many",
+         "push.e 0\nconv.i.v\npop.v.v local.s\npush.v arg.argument0\npop.v.v local.i\npush.v arg.argument0\n"
+         "push.e 12\nconv.i.v\nadd.v.v\npop.v.v local.n\n",
+         "push.v local.i\npush.v local.n\nset.v.v lt\nbf done\n",
+         "push.v local.s\npush.v local.i\npush.e 1\nconv.i.v\nmod.v.v\nadd.v.v\npush.v local.i\npush.e -32768\n"
+         "conv.i.v\nmod.v.v\nadd.v.v\npush.v local.i\npush.e 32767\nconv.i.v\nmod.v.v\nsub.v.v\npop.v.v local.s\n"
+         "push.v local.i\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v local.i\n",
+         {"s"},
+         {4294967290.0, -4294967300.0, -6.0, 4294934520.0, 9007199254740980.0, 1e19, 2.5}},
         // A counter's old value waits on the stack while the counter is stored: read as it was.
         {"waiting",
          "push.e 0\nconv.i.v\npop.v.v local.s\npush.e 0\nconv.i.v\npop.v.v local.i\n",
