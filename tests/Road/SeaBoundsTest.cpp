@@ -2,8 +2,9 @@
 // the unseen walls at the room's sides and along its floor turn the fish that reach them back by the fish's own
 // steering, the deep floor over the sea floor turns shallow fish back for home, the swimming cat meets none of it
 // along the bank, a Bombat whose rock has been broken stays in its water, the Tik_Tiks keep to their water at night,
-// a Conga, a Santu and a Luifin turn back from the rocks that are no walls, a Snuggler bumps off the rocks, and a fish
-// on its way into hiding at night turns off them and goes on round them, yet sinks through the deep floor to its bed.
+// a Conga, a Santu, a Luifin, a Bagu and a Spallow turn back from the rocks that are no walls, a Snuggler bumps off the
+// rocks, and a fish on its way into hiding at night turns off them and goes on round them, yet sinks through the deep
+// floor to its bed.
 #include "Road/RealGame.h"
 
 #include <algorithm>
@@ -452,22 +453,31 @@ TEST_F(SeaBounds, ACongaDartingAtARockTurnsBackFromIt)
     }
 }
 
-// The late fish that chase across the sea by the class's steering see the walls only: a Santu after the nearest large
+// The fish that chase across the sea by a steering that sees the walls only, or none: a Santu after the nearest large
 // fish and a Luifin after its Mizifin, chasing across a breakable rock or the night chasm's left wall (rock where it is
-// drawn, but no wall: the night hide swims through it), turn back from it, their bodies never in it.
-TEST_F(SeaBounds, ALateFishChasingAcrossABreakableRockTurnsBackFromIt)
+// drawn, but no wall: the night hide swims through it), a Bagu after a Curby across the top of that wall (its
+// stretch of sea reaches down to y 4000, and its swim steers off nothing) and a Spallow after the other across a
+// seabed rock, turn back from it, their bodies never in it (but for a brush as they turn).
+TEST_F(SeaBounds, AChaserAcrossARockThatIsNoWallTurnsBackFromIt)
 {
+    // The Bagu and the Spallow turn their picture about as they turn at the face, and the turned mask may brush it for
+    // a step or three before they head off it.
     struct Chase
     {
         const char* fish;
         const char* rock;
+        const char* chased;
+        int32_t brush;
     };
-    for (const Chase chase : {Chase{"Santu", "BreakableRock"}, Chase{"Santu", "BreakableRockB"},
-                              Chase{"Luifin", "BreakableRockB"}, Chase{"Luifin", "ChasmRock"}})
+    for (const Chase chase :
+         {Chase{"Santu", "BreakableRock", "Mizifin", 0}, Chase{"Santu", "BreakableRockB", "Mizifin", 0},
+          Chase{"Luifin", "BreakableRockB", "Mizifin", 0}, Chase{"Luifin", "ChasmRock", "Mizifin", 0},
+          Chase{"Bagu", "ChasmRock", "Curby", 5}, Chase{"Spallow", "SeabedRock", "Spallow", 5}})
     {
         SCOPED_TRACE(std::string(chase.fish) + " at " + chase.rock);
         CInstance* fish = All(chase.fish).at(0);
-        CInstance* chased = All("Mizifin").at(0);
+        // A Spallow chases the other Spallow.
+        CInstance* chased = All(chase.chased).at(std::string(chase.fish) == chase.chased ? 1 : 0);
         double cy, left, right;
         Faces(chase.rock, cy, left, right);
         SetSwimming(fish, left - 300, cy, kOnPath, 0, 10);
@@ -481,16 +491,18 @@ TEST_F(SeaBounds, ALateFishChasingAcrossABreakableRockTurnsBackFromIt)
         Set(chased, "state", kOnPath);
         Set(fish, "target", Get(chased, "id"));
         Set(fish, "target_timer", 1000);
-        bool inRock = false;
+        int32_t inRock = 0, longest = 0;
         double nearest = 1e9;
         Run(300,
             [&](int32_t)
             {
                 hold();
-                inRock = inRock || BodyIn(fish, chase.rock);
+                const bool in = BodyIn(fish, chase.rock);
+                inRock = in ? inRock + 1 : 0;
+                longest = std::max(longest, inRock);
                 nearest = std::min(nearest, left - Real(fish, "bbox_right"));
             });
-        EXPECT_FALSE(inRock) << "it swam into the rock";
+        EXPECT_LE(longest, chase.brush) << "it swam into the rock";
         EXPECT_LT(nearest, 50) << "it came to the rock";
     }
 }

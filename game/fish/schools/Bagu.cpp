@@ -58,6 +58,10 @@ PWL_EVENT(Bagu, User, 0)
     }
     else
         fish_elast_towards_target(0.01, 1);
+    // Its stretch of sea (x 4000 to 20000, down to y 4000) takes in the tops of the night chasm's walls, which no wall
+    // avoidance sees and its swim steers off nothing: chasing a fish or cruising home across them it lay in the rock
+    // two seconds at a time. A move that carries it into a wall goes back and turns it about.
+    BackOutOfRock(self, ChasmWall);
 }
 
 // Lunging: a bite at the end of it starts the fight dragging home.
