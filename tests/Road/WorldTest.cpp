@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <limits>
 #include <map>
 #include <set>
@@ -771,6 +772,82 @@ TEST_F(SeaWatch, SpringDuskToDay)
 TEST_F(SeaWatch, HalloweenStormNightToDay)
 {
     Watch({kHalloweenDusk, kLevelTwentyFive, 43, 7777777});
+}
+
+// A Cowfish woken from its sleep on a rest stretch under the night chasm's walls rises out of them. A player's game
+// saved while two Cowfish slept there (each one's place, rest point and the hour it wakes at, as the save keeps a
+// stunned fish) goes on by day shortly before they wake: the one against the left wall's face and the one inside that
+// wall are out of the rock within two seconds of waking and keep out of it as they rise, up to where a fish that sank
+// too deep turns for home. Woken against the face, one rose along it with its body in the rock for sixteen seconds.
+TEST_F(SeaWatch, ACowfishWokenUnderTheChasmsWallsRisesOutOfThem)
+{
+    const struct
+    {
+        const char* where;
+        double homeX, homeY, x, y;
+    } rests[] = {{"against the left wall's face", 2000, 2280, 14569, 15220},
+                 {"inside the left wall", 2100, 2200, 14330, 15220}};
+    m_clock = kSpringNoon.clock;
+    m_frames = 0;
+    // The game's own date-time: days since 30 December 1899.
+    const double wakes = 25569 + double(m_clock + 90) / 86400;
+    std::ostringstream slot;
+    slot << kLevelSixteen << "[Stunned]\ncount=\"" << std::size(rests) << "\"\n";
+    for (size_t n = 0; n < std::size(rests); ++n)
+    {
+        const auto& r = rests[n];
+        const std::string f = "f" + std::to_string(n);
+        slot << f << "_spec=\"Cowfish\"\n"
+             << f << "_tsx=\"" << r.homeX << "\"\n"
+             << f << "_tsy=\"" << r.homeY << "\"\n";
+        for (const char* key : {"_x", "_bx", "_sx"})
+            slot << f << key << "=\"" << r.x << "\"\n";
+        for (const char* key : {"_y", "_by", "_sy"})
+            slot << f << key << "=\"" << r.y << "\"\n";
+        slot << f << "_dt=\"" << std::setprecision(17) << wakes << "\"\n" << std::setprecision(6);
+    }
+    const std::string saved = slot.str();
+    ASSERT_TRUE(StartAsAPlayer(m_clock, saved.c_str()));
+    std::vector<CInstance*> cowfish(std::size(rests), nullptr);
+    for (const Fish& f : EveryFish())
+        for (size_t n = 0; n < std::size(rests); ++n)
+            if (f.object == "Cowfish" && Real(f.self, "TRUE_START_X") == rests[n].homeX &&
+                Real(f.self, "TRUE_START_Y") == rests[n].homeY)
+                cowfish[n] = f.self;
+    const int32_t wall = Object_Find("ChasmRock");
+    for (size_t n = 0; n < std::size(rests); ++n)
+    {
+        SCOPED_TRACE(rests[n].where);
+        ASSERT_NE(cowfish[n], nullptr);
+        EXPECT_EQ(Real(cowfish[n], "state"), kBombed) << "asleep where the save left it";
+        EXPECT_LT(std::abs(Real(cowfish[n], "x") - rests[n].x), 50);
+    }
+    std::vector<int64_t> woke(std::size(rests), -1), inTheWall(std::size(rests), 0), risen(std::size(rests), -1);
+    for (int64_t frame = 0; frame < 150 * 60 && Driver().Running(); ++frame)
+    {
+        Instance_ActivateAll();
+        Frame();
+        bool all = true;
+        for (size_t n = 0; n < std::size(rests); ++n)
+        {
+            CInstance* c = cowfish[n];
+            if (risen[n] >= 0) continue;
+            all = false;
+            if (woke[n] < 0 && Real(c, "state") != kBombed) woke[n] = frame;
+            if (woke[n] < 0) continue;
+            const bool in = Builtin("place_meeting", c, {Real(c, "x"), Real(c, "y"), wall}).real() > 0;
+            if (in && frame - woke[n] > 2 * 60) ++inTheWall[n];
+            if (Real(c, "y") < 4500) risen[n] = frame;
+        }
+        if (all) break;
+    }
+    for (size_t n = 0; n < std::size(rests); ++n)
+    {
+        SCOPED_TRACE(rests[n].where);
+        ASSERT_GE(woke[n], 0) << "it woke";
+        EXPECT_GE(risen[n], 0) << "it rose, at " << Real(cowfish[n], "x") << " " << Real(cowfish[n], "y");
+        EXPECT_EQ(inTheWall[n], 0) << "frames in the rock after the first two seconds";
+    }
 }
 
 class World : public NewGame, public ::testing::WithParamInterface<Instant>
