@@ -761,6 +761,15 @@ TEST_F(SeaWatch, AMinuteOnHalloween)
     Watch({kHalloween, nullptr, 1, 0});
 }
 
+// Eight minutes of a new game at that noon: after about seven the jetty's first school, swimming its lap by the bank,
+// brings two of its fish onto the face of the rock under the bank, their bodies (their masks as drawn) on the rock and
+// their points clear; they head off it. Let be while their points were clear, they lay in the rock for two and three
+// seconds.
+TEST_F(SeaWatch, EightMinutesAtASpringNoon)
+{
+    Watch({kSpringNoon.clock, nullptr, 8, 0});
+}
+
 // Two seeds and dates, each a test command entry of its own (they run side by side): a level-16 player's dusk, night
 // and dawn at an odd hour and 28 minutes of the day after, and a level-25 player's night storm at an even hour into a
 // Halloween day that storms on, calms at 23:20 (its Stormy goes down to wait in the deep) and storms again from 23:30
