@@ -51,8 +51,10 @@ constexpr double kIntoTheWall = 40;
 // A fish that went down the pocket (to hide, or a storm fish to wait) is out of it and up through the crevice within
 // this once it leaves: out of its hide (1 in 300 a step by day) and on its way home. Only as long, a fish whose way
 // home goes straight at its home through walls (a deep fish stuck far from home, in front of the play; a trail's
-// return) passes through the pocket's walls and the floor's underside, and any fish out of its hide through the night
-// chasm's walls, which are rock but no walls to the way home.
+// return) passes through the pocket's walls and the floor's underside, and a fish out of its hide through the night
+// chasm's walls, which are rock but no walls to the way home. The time counts from the second it left its hide, or
+// its place in the pocket, and holds for that one way home: a fish that comes back to the walls later, or drifts
+// through them at night still hiding in a way of its own, is in the rock.
 constexpr int32_t kHomeFromThePocket = 60;
 const char* const kOnItsWayHome =
     "out of its hide it goes straight home, up through the crevice and through the chasm's walls";
@@ -512,8 +514,8 @@ class SeaWatch : public NewGame
     struct Record
     {
         std::string object;
-        int32_t aboveSince = -1, homewardSince = -1, rockSince = -1;
-        bool rose = false, wentDown = false;
+        int32_t aboveSince = -1, wayHomeFrom = -1, rockSince = -1;
+        bool rose = false, hidden = false;
         std::string fault;
         std::map<std::pair<std::string, const char*>, Out> outs; // by where and the rule that put it there
         // Its pose when first seen, and whether it has turned since: a fish's pose is set in its Draw.
@@ -583,6 +585,7 @@ void SeaWatch::Sample(int32_t second, bool night)
         const int32_t state = int32_t(Real(f.self, "state"));
         if ((r.lastState == kDead || r.lastState == kDeadFloat) && state != kDead && state != kDeadFloat)
             r.respawned = second;
+        const int32_t stateBefore = r.lastState;
         r.lastState = state;
         const bool above = f.y < kAboveTheWaves;
         if (!above)
@@ -608,13 +611,19 @@ void SeaWatch::Sample(int32_t second, bool night)
         if (!parked && where == "outside the room" && f.x < 0 && r.respawned >= 0 &&
             second - r.respawned <= kInFromTheRespawn)
             parked = &kRespawned;
-        r.wentDown |= state == kNightHide || (parked && parked->kind == Parked::InThePocket);
-        const bool homeward = !parked && r.wentDown &&
+        // Its way home starts as its hide ends at dawn (it leaves it within seconds), as it leaves its place in the
+        // pocket or as a deep Cowfish wakes from its sleep over a rest stretch (its night hide); a hider that leaves
+        // its hide at night is on no way home.
+        const bool hidden =
+            (state == kNightHide && night) ||
+            (parked && (parked->kind == Parked::InThePocket || parked->kind == Parked::OnItsRestStretch));
+        if (hidden)
+            r.wayHomeFrom = -1;
+        else if (r.hidden && (!night || stateBefore != kNightHide))
+            r.wayHomeFrom = second;
+        r.hidden = hidden;
+        const bool homeward = !parked && r.wayHomeFrom >= 0 &&
                               (where == "in the pocket" || where == "under the floor" || where == kInTheChasmsWalls);
-        if (!homeward)
-            r.homewardSince = -1;
-        else if (r.homewardSince < 0)
-            r.homewardSince = second;
         // The bank and the rock under it are rock too.
         const bool onRock = rock || where == "in the shore";
         if (!onRock || parked)
@@ -622,7 +631,7 @@ void SeaWatch::Sample(int32_t second, bool night)
         else if (r.rockSince < 0)
             r.rockSince = second;
         const bool brush = onRock && !parked && second - r.rockSince < kBrushSeconds;
-        const bool onItsWayHome = homeward && second - r.homewardSince <= kHomeFromThePocket;
+        const bool onItsWayHome = homeward && second - r.wayHomeFrom <= kHomeFromThePocket;
         if (state != kDead && state != kDeadFloat &&
             (where.empty() || brush || (parked && parked->present) || onItsWayHome))
         {
@@ -650,7 +659,7 @@ void SeaWatch::Sample(int32_t second, bool night)
         }
         if (!r.fault.empty() || leaping || parked || brush || onItsWayHome) continue;
         out << where << " at " << f.x << " " << f.y << " after " << second << " s (state " << state << ")";
-        if (homeward) out << ", " << second - r.homewardSince << " s on its way home by day";
+        if (homeward) out << ", " << second - r.wayHomeFrom << " s on its way home";
         if (onRock) out << ", " << second - r.rockSince + 1 << " s running";
         r.fault = out.str();
     }
