@@ -43,20 +43,29 @@ void Event_ForEachOwnAfter(uint64_t pass, const CObject* object, const CEvent* h
 
 // Visits, for every object of the event list of (type, subtype) from the k-th on, its own instances that are live and
 // were made no later than `pass`: visit(instance, object, the object's handler for the event); the k-th object's walk
-// starts after its instance stamped `after` (with its handler as given; null object: none). Instances that join the
-// list during the walk are met at its end, and the event list is read again for each object, since a handler may
-// rebuild the event lists.
+// starts after its instance stamped `after` (with its handler as given; null object: none). Only the listed objects
+// that have instances are met, each with the handler the list keeps for it. Instances that join the list during the
+// walk are met at its end. A handler may give an object its first instance, take its last, or rebuild the event
+// lists: the walk then goes on from the first object listed after the k-th in the lists as they are now.
 template <class Visit>
 void Event_ForEachListedFrom(uint64_t pass, int32_t type, int32_t subtype, int32_t k, const CObject* object,
                              const CEvent* handler, uint64_t after, Visit&& visit)
 {
     if (object) Event_ForEachOwnAfter(pass, object, handler, after, visit);
-    while (++k < EventList_Count(uint32_t(type), subtype))
+    EventListPeopledSpan peopled = EventList_Peopled(uint32_t(type), subtype);
+    uint64_t generation = g_ObjectPeopledGeneration;
+    for (int32_t at = peopled.After(k); at < peopled.count;)
     {
-        object = Object_Get(EventList_Items(uint32_t(type), subtype)[k]);
-        // A listed object without an instance in the room needs no handler.
-        if (!object || object->ownInstances.Count() == 0) continue;
-        Event_ForEachOwnAfter(pass, object, object->GetEvent(uint32_t(type), subtype), 0, visit);
+        const EventListPeopled entry = peopled.entries[at];
+        Event_ForEachOwnAfter(pass, entry.object, entry.handler, 0, visit);
+        if (generation == g_ObjectPeopledGeneration)
+        {
+            ++at;
+            continue;
+        }
+        peopled = EventList_Peopled(uint32_t(type), subtype);
+        generation = g_ObjectPeopledGeneration;
+        at = peopled.After(entry.place);
     }
 }
 

@@ -65,6 +65,9 @@ extern InstancePtrList g_PendingDepthChange;
 // Instances destroyed since the room's last destroyed-instance pass, and destroys waiting for a rollback frame.
 extern int32_t Instance_DestroyedCount;
 extern int32_t Instance_DeferredDestroyCount;
+// Sets the flags a saved record holds; an instance that comes back marked destroyed is counted among the destroyed
+// ones, so that the room's next pass takes it out.
+void Instance_RestoreFlags(CInstance* instance, uint32_t flags);
 
 // Removes an instance from the pending activation, depth and object-change lists; one that waited for activation
 // is also unlinked from the current room's lists.

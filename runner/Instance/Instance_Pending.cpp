@@ -13,6 +13,12 @@ InstancePtrList g_PendingDepthChange(2);
 int32_t Instance_DestroyedCount = 0;
 int32_t Instance_DeferredDestroyCount = 0;
 
+void Instance_RestoreFlags(CInstance* instance, uint32_t flags)
+{
+    if ((flags & ~instance->m_instanceFlags) & INSTANCE_FLAG_DESTROYED) ++Instance_DestroyedCount;
+    instance->m_instanceFlags = flags;
+}
+
 namespace
 {
 

@@ -3,6 +3,7 @@
 #include "Buffer/IBuffer.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Alarms.h"
+#include "Instance/Instance_Main.h"
 #include "Room/Room_SaveRecords.h"
 #include "Collector/MemberNames.h"
 
@@ -227,7 +228,7 @@ void Instance_ApplySaved(CInstance* instance, const SavedInstance& s, bool regis
     instance->SetObject(s.objectIndex, registerWithObject && !(s.flags & INSTANCE_FLAG_DEACTIVATED));
     // The flags as saved, after the object binding so that the saved visibility, solidity and stale box stand; the
     // filing flags stay as the room set them.
-    instance->m_instanceFlags = (s.flags & ~SAVE_FILING_FLAGS) | (instance->m_instanceFlags & SAVE_FILING_FLAGS);
+    Instance_RestoreFlags(instance, (s.flags & ~SAVE_FILING_FLAGS) | (instance->m_instanceFlags & SAVE_FILING_FLAGS));
     instance->m_rememberedFrameCount = -1.0f;
     instance->m_spriteIndex = s.spriteIndex;
     instance->m_imageIndex = s.imageIndex;

@@ -1047,7 +1047,7 @@ void State_ApplyInstanceFields(CInstance* in, const ParsedInstance& r, bool bind
 {
     const uint32_t onLayer = in->m_instanceFlags & INSTANCE_FLAG_ON_LAYER;
     if (bindObject) in->SetObject(r.objectIndex, !(r.flags & INSTANCE_FLAG_DEACTIVATED));
-    in->m_instanceFlags = (r.flags & ~INSTANCE_FLAG_ON_LAYER) | onLayer;
+    Instance_RestoreFlags(in, (r.flags & ~INSTANCE_FLAG_ON_LAYER) | onLayer);
     in->m_spriteIndex = r.spriteIndex;
     in->m_sequencePosition = r.sequencePos;
     in->m_sequencePositionPrevious = r.lastSequencePos;

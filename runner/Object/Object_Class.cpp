@@ -338,10 +338,12 @@ void CObject::MarkKeptInTree()
 // ---- Instances ----
 
 uint64_t g_ObjectListsGeneration = 0;
+uint64_t g_ObjectPeopledGeneration = 0;
 
 void CObject::AddInstance(CInstance* instance, uint64_t stamp)
 {
     ++g_ObjectListsGeneration;
+    if (ownInstances.Count() == 0) ++g_ObjectPeopledGeneration;
     ownInstances.Append(instance, stamp);
     for (CObject* o = this; o; o = o->parent)
         o->familyInstances.Append(instance, stamp);
@@ -350,7 +352,7 @@ void CObject::AddInstance(CInstance* instance, uint64_t stamp)
 void CObject::RemoveInstance(CInstance* instance, uint64_t stamp)
 {
     ++g_ObjectListsGeneration;
-    ownInstances.Remove(instance, stamp);
+    if (ownInstances.Remove(instance, stamp) && ownInstances.Count() == 0) ++g_ObjectPeopledGeneration;
     for (CObject* o = this; o; o = o->parent)
         o->familyInstances.Remove(instance, stamp);
 }

@@ -85,6 +85,11 @@ struct CEvent
     int32_t objectIndex = -1;
 };
 
+// Moves on whenever an object gains its first own instance or loses its last, an object's handlers change, the event
+// lists are rebuilt or the object table is replaced: what the event lists hold of the objects with instances is out
+// of date then.
+extern uint64_t g_ObjectPeopledGeneration;
+
 // A map from (type, subtype) to the event; an inherited entry points at the ancestor's CEvent. The keys of subtypes
 // below kMarkedSubtypes (every step, draw, alarm, user and other event) are also marked in a table of bits, so that
 // the test for one of them (each drawable instance in each draw pass asks) is one load, and so is the answer "none";
@@ -113,6 +118,7 @@ class CEventMap : public CHashMap<ObjectEventKey, CEvent*>
     }
     void Put(uint64_t key, CEvent* event)
     {
+        ++g_ObjectPeopledGeneration;
         Insert(ObjectEventKey{key}, event);
         Mark(key, true);
         KeepDirect(key);
@@ -120,6 +126,7 @@ class CEventMap : public CHashMap<ObjectEventKey, CEvent*>
     // Removes the key's entry; false when there was none.
     bool Delete(ObjectEventKey key)
     {
+        ++g_ObjectPeopledGeneration;
         const bool removed = CHashMap::Delete(key);
         Mark(key.key, Find(key) != nullptr);
         KeepDirect(key.key);
@@ -127,6 +134,7 @@ class CEventMap : public CHashMap<ObjectEventKey, CEvent*>
     }
     void ClearAll()
     {
+        ++g_ObjectPeopledGeneration;
         CHashMap::ClearAll();
         for (auto& type : m_marks)
             type[0] = type[1] = 0;

@@ -5,6 +5,7 @@
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 #include <vector>
@@ -23,6 +24,14 @@ extern const size_t kExtentCount;
 // Lists keep their storage across rebuilds (a rebuild only resets the counts).
 std::array<std::vector<int32_t>, EVENT_TYPE_COUNT * EVENT_LIST_SUBTYPES> g_lists;
 std::unordered_set<uint64_t> g_pairs;
+
+// Each list's objects with instances, and the generation of the objects' lists it was made at.
+struct Peopled
+{
+    std::vector<EventListPeopled> entries;
+    uint64_t generation = ~uint64_t(0);
+};
+std::array<Peopled, EVENT_TYPE_COUNT * EVENT_LIST_SUBTYPES> g_peopled;
 uint64_t g_optionFlags = ~uint64_t(0);
 
 std::vector<int32_t>* List(uint32_t type, int32_t subtype)
@@ -34,6 +43,7 @@ std::vector<int32_t>* List(uint32_t type, int32_t subtype)
 void ResetType(uint32_t type)
 {
     ++g_ObjectListsGeneration;
+    ++g_ObjectPeopledGeneration;
     for (int32_t s = 0; s < EVENT_LIST_SUBTYPES; ++s)
         List(type, s)->clear();
 }
@@ -112,8 +122,11 @@ void CreateColPairs()
 void EventLists_Free()
 {
     ++g_ObjectListsGeneration;
+    ++g_ObjectPeopledGeneration;
     for (auto& l : g_lists)
         std::vector<int32_t>().swap(l);
+    for (Peopled& p : g_peopled)
+        std::vector<EventListPeopled>().swap(p.entries);
     g_pairs.clear();
 }
 
@@ -127,6 +140,29 @@ const int32_t* EventList_Items(uint32_t type, int32_t subtype)
 {
     std::vector<int32_t>* l = List(type, subtype);
     return l && !l->empty() ? l->data() : nullptr;
+}
+
+int32_t EventListPeopledSpan::After(int32_t place) const
+{
+    return int32_t(std::upper_bound(entries, entries + count, place,
+                                    [](int32_t p, const EventListPeopled& e) { return p < e.place; }) -
+                   entries);
+}
+
+EventListPeopledSpan EventList_Peopled(uint32_t type, int32_t subtype)
+{
+    const std::vector<int32_t>* l = List(type, subtype);
+    if (!l) return {nullptr, 0};
+    Peopled& p = g_peopled[size_t(type) * EVENT_LIST_SUBTYPES + size_t(subtype)];
+    if (p.generation != g_ObjectPeopledGeneration)
+    {
+        p.entries.clear();
+        for (size_t k = 0; k < l->size(); ++k)
+            if (const CObject* o = Object_Get((*l)[k]); o && o->ownInstances.Count() > 0)
+                p.entries.push_back({o, o->GetEvent(type, subtype), int32_t(k)});
+        p.generation = g_ObjectPeopledGeneration;
+    }
+    return {p.entries.data(), int32_t(p.entries.size())};
 }
 
 bool EventLists_HasColPair(int32_t a, int32_t b)

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+class CObject;
+struct CEvent;
+
 inline constexpr int32_t EVENT_LIST_SUBTYPES = 256;
 
 // The header's 64-bit option flags (bit 57 asks for the collision pair set); set when the header is read.
@@ -22,6 +25,25 @@ void EventLists_Free();
 // The objects listed for (type, subtype); 0 and null outside the table.
 int32_t EventList_Count(uint32_t type, int32_t subtype);
 const int32_t* EventList_Items(uint32_t type, int32_t subtype);
+
+// An object of an event list that has instances of its own, with its handler for the event (own or inherited) and
+// its place in the whole list.
+struct EventListPeopled
+{
+    const CObject* object;
+    const CEvent* handler;
+    int32_t place;
+};
+// The objects of the list of (type, subtype) that have instances of their own, in the list's order. It is made again
+// (and the span read before no longer holds) once g_ObjectPeopledGeneration has moved.
+struct EventListPeopledSpan
+{
+    const EventListPeopled* entries;
+    int32_t count;
+    // The first entry whose place in the whole list is above `place` (count when none is).
+    int32_t After(int32_t place) const;
+};
+EventListPeopledSpan EventList_Peopled(uint32_t type, int32_t subtype);
 
 // The pair-set key of two object indices: (larger << 32) | smaller.
 inline constexpr uint64_t ColPairKey(int32_t a, int32_t b)

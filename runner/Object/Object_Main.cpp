@@ -32,6 +32,7 @@ void Put(std::unique_ptr<CObject> object)
 {
     ++g_tableGeneration;
     ++g_ObjectListsGeneration;
+    ++g_ObjectPeopledGeneration;
     size_t i = size_t(object->index);
     if (g_ObjectTable.size() <= i) g_ObjectTable.resize(i + 1);
     g_ObjectTable[i] = std::move(object);
@@ -91,6 +92,7 @@ void Object_Init()
 {
     ++g_tableGeneration;
     ++g_ObjectListsGeneration;
+    ++g_ObjectPeopledGeneration;
     g_ObjectTable.clear();
     g_count = 0;
     g_internalIndex = -1;
@@ -245,6 +247,7 @@ void Object_Delete(int32_t index)
     g_ObjectTable[size_t(index)].reset();
     ++g_tableGeneration;
     ++g_ObjectListsGeneration;
+    ++g_ObjectPeopledGeneration;
     for (CObject* o : affected)
         o->InheritEvents();
 }
@@ -312,6 +315,7 @@ bool Object_InUse(int32_t index)
 void Object_ClearAllInstanceLists()
 {
     ++g_ObjectListsGeneration;
+    ++g_ObjectPeopledGeneration;
     ForEachObject(
         [](CObject& o)
         {

@@ -290,7 +290,8 @@ void CRoom::RemoveDestroyedInstances(bool flushRollback)
             i = next;
         }
     };
-    sweep(activeInstances);
+    // Every instance marked destroyed is counted as it is marked: with none counted there is nothing to take out.
+    if (Instance_DestroyedCount > 0) sweep(activeInstances);
     if (Instance_DestroyedCount > 0) sweep(deactivatedInstances);
 
     if (dropTree) Collision_RebuildTree(false);

@@ -119,6 +119,53 @@ Handler HandlerOf(const CInstance* instance, int32_t type, int32_t subtype)
     const CObject* object = Object_Get(instance->m_objectIndex);
     return {object, object ? object->GetEvent(uint32_t(type), subtype) : nullptr};
 }
+// The handlers of one draw-type pass: each object's is found the first time one of its instances is met, and found
+// again only once an object's handlers or the objects' lists have changed under the pass.
+class PassHandlers
+{
+  public:
+    PassHandlers(int32_t type, int32_t subtype) : m_type(uint32_t(type)), m_subtype(subtype) { Renew(); }
+    PassHandlers(const PassHandlers&) = delete;
+    PassHandlers& operator=(const PassHandlers&) = delete;
+
+    Handler Of(const CInstance* instance)
+    {
+        if (m_generation != g_ObjectPeopledGeneration) Renew();
+        const uint32_t index = uint32_t(instance->m_objectIndex);
+        if (index >= s_slots.size()) return Find(instance->m_objectIndex);
+        Slot& slot = s_slots[index];
+        if (slot.stamp != m_stamp) slot = {m_stamp, Find(int32_t(index))};
+        return slot.handler;
+    }
+
+  private:
+    struct Slot
+    {
+        uint64_t stamp = 0;
+        Handler handler;
+    };
+    Handler Find(int32_t objectIndex) const
+    {
+        const CObject* object = Object_Get(objectIndex);
+        return {object, object ? object->GetEvent(m_type, m_subtype) : nullptr};
+    }
+    // A stamp no pass has used: what the slots hold from before is found again.
+    void Renew()
+    {
+        m_stamp = ++s_stamps;
+        m_generation = g_ObjectPeopledGeneration;
+        if (s_slots.size() < size_t(Object_Count())) s_slots.resize(size_t(Object_Count()));
+    }
+
+    // Shared by every pass (a nested one takes stamps of its own).
+    static inline std::vector<Slot> s_slots;
+    static inline uint64_t s_stamps = 0;
+    uint32_t m_type;
+    int32_t m_subtype;
+    uint64_t m_stamp = 0;
+    uint64_t m_generation = 0;
+};
+
 // Runs the handler found on the instance (PerformEventForInstance without a second lookup).
 void RunFound(CInstance* instance, const Handler& handler, int32_t type, int32_t subtype)
 {
@@ -221,11 +268,12 @@ void DrawElements(const RoomViewRect& view, CLayer* layer)
 bool PerformByDepth(CRoom* room, int32_t type, int32_t subtype, bool preDraw, bool clear)
 {
     bool cleared = false;
+    PassHandlers handlers(type, subtype);
     for (CInstance* i = room->activeInstances.last; i;)
     {
         CInstance* previous = i->m_pPrev;
         if (Instance_IsDrawable(i))
-            if (const Handler handler = HandlerOf(i, type, subtype))
+            if (const Handler handler = handlers.Of(i))
             {
                 if (preDraw && clear && !cleared)
                 {
@@ -246,9 +294,9 @@ bool PerformEvent(const RoomViewRect& view, int32_t type, int32_t subtype, bool 
     if (!room) return false;
     if (!room->layersHead) return PerformByDepth(room, type, subtype, preDraw, clear);
     bool cleared = false;
+    PassHandlers handlers(type, subtype);
     // The handler of a drawable instance, null when it is not drawable or its object has none.
-    auto drawable = [&](const CInstance* i)
-    { return Instance_IsDrawable(i) ? HandlerOf(i, type, subtype) : Handler{}; };
+    auto drawable = [&](const CInstance* i) { return Instance_IsDrawable(i) ? handlers.Of(i) : Handler{}; };
     auto perform = [&](CInstance* i, const Handler& handler)
     {
         if (preDraw && clear && !cleared)
@@ -263,13 +311,14 @@ bool PerformEvent(const RoomViewRect& view, int32_t type, int32_t subtype, bool 
     {
         const int32_t count = EventList_Count(uint32_t(type), subtype);
         if (count == 0) return false;
-        const int32_t* objects = EventList_Items(uint32_t(type), subtype);
+        // Only the listed objects that have instances.
+        const EventListPeopledSpan peopled = EventList_Peopled(uint32_t(type), subtype);
         CInstance* candidate = nullptr;
         bool anyLive = false;
-        for (int32_t k = 0; k < count; ++k)
+        for (int32_t k = 0; k < peopled.count; ++k)
         {
-            const CObject* object = Object_Get(objects[k]);
-            CInstance* head = object ? object->ownInstances.First() : nullptr;
+            const CObject* object = peopled.entries[k].object;
+            CInstance* head = object->ownInstances.First();
             if (!head) continue;
             if (head->m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK)) continue;
             anyLive = true;

@@ -218,6 +218,32 @@ TEST_F(DrawPhaseTest, TheSingleInstanceShortcutGivesTheFullWalksLog)
     EXPECT_EQ(shortcut, (Texts{"Probe#100001 Draw_76", "Probe#100001 Draw_64"}));
 }
 
+// A full walk finds each object's handler for its own event once per pass: inherited (Walker's), only in some of
+// the passes (Keeper's), and another object's for the instance whose object changed before the frame.
+TEST_F(DrawPhaseTest, EachWalkRunsEveryInstanceWithItsObjectsHandlerForThatEvent)
+{
+    FixtureGame g;
+    g.Object("Probe", {kDrawBegin, kDrawGui});
+    g.Object("Walker", {}, 0);
+    g.Object("Keeper", {kDrawGui});
+    gamedata::RoomDesc room{.name = "rmWalks"};
+    room.instances = {Place(0, 10, 10, 100001), Place(1, 20, 10, 100002), Place(2, 30, 10, 100003),
+                      Place(1, 40, 10, 100004)};
+    room.layers = {InstanceLayer("Front", 1, -10, {100002, 100001}), InstanceLayer("Back", 2, 10, {100003, 100004})};
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    const Texts walks = {"Keeper#100003 Draw_64", "Walker#100004 Draw_64", "Walker#100002 Draw_64",
+                         "Probe#100001 Draw_64"};
+    Texts expected = {"Walker#100004 Draw_72", "Walker#100002 Draw_72", "Probe#100001 Draw_72"};
+    expected.insert(expected.end(), walks.begin(), walks.end());
+    EXPECT_EQ(OneFrame(), expected);
+    // Keeper's instance becomes a Walker: it runs Walker's handlers from the next frame on.
+    Instance_Find(100003)->SetObject(1, true);
+    expected = {"Walker#100003 Draw_72", "Walker#100004 Draw_72", "Walker#100002 Draw_72", "Probe#100001 Draw_72",
+                "Walker#100003 Draw_64", "Walker#100004 Draw_64", "Walker#100002 Draw_64", "Probe#100001 Draw_64"};
+    EXPECT_EQ(OneFrame(), expected);
+}
+
 TEST_F(DrawPhaseTest, RoomsWithoutLayersDrawTheirInstancesDeepestFirst)
 {
     FixtureGame g(1);

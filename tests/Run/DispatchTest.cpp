@@ -278,3 +278,119 @@ TEST_F(DispatchTest, AStepPassKeepsTheOrderOfTheListsThroughChangesMadeDuringIt)
         game::ClearBehaviours();
     }
 }
+
+// A step pass over several objects: Probe and Keeper handle Step, Walker only through Probe. Each row acts from the
+// step of one object in the first frame: an object losing its only instance or gaining its first, before or after
+// the object whose turn it is. The column is the objects whose instances ran Step, in each of two frames: every
+// listed object with instances from before the pass runs once, in the lists' order, whatever changed during it.
+TEST_F(DispatchTest, AStepPassOverSeveralObjectsMeetsEachOnceThroughObjectsGainingOrLosingInstances)
+{
+    using Act = void (*)(CInstance * self, int32_t frame);
+    struct Row
+    {
+        const char* name;
+        std::vector<int32_t> placed; // the objects of the room's instances
+        const char* actor;           // whose step acts
+        Act act;
+        Texts steps;
+    };
+    static const auto destroyAll = [](int32_t object)
+    {
+        for (CInstance* i : Object_Get(object)->ownInstances.Instances())
+            CInstance::Destroy(i);
+    };
+    static const auto make = [](int32_t object) { Instance_CreateDepth(object, 0, 0, 0, nullptr, nullptr); };
+    const Row rows[] = {
+        {"a later object's only instance destroyed",
+         {0, 1, 2},
+         "Probe",
+         [](CInstance*, int32_t frame)
+         {
+             if (frame == 0) destroyAll(1);
+         },
+         {"Probe Keeper", "Probe Keeper"}},
+        {"an earlier object's only instance destroyed",
+         {0, 1, 2},
+         "Walker",
+         [](CInstance*, int32_t frame)
+         {
+             if (frame == 0) destroyAll(0);
+         },
+         {"Probe Walker Keeper", "Walker Keeper"}},
+        {"its own only instance destroyed",
+         {0, 1, 2},
+         "Walker",
+         [](CInstance* self, int32_t frame)
+         {
+             if (frame == 0) CInstance::Destroy(self);
+         },
+         {"Probe Walker Keeper", "Probe Keeper"}},
+        {"an earlier object's first instance made",
+         {1, 2},
+         "Walker",
+         [](CInstance*, int32_t frame)
+         {
+             if (frame == 0) make(0);
+         },
+         {"Walker Keeper", "Probe Walker Keeper"}},
+        {"a later object's first instance made",
+         {0, 2},
+         "Probe",
+         [](CInstance*, int32_t frame)
+         {
+             if (frame == 0) make(1);
+         },
+         {"Probe Keeper", "Probe Walker Keeper"}},
+        {"an object emptied and given an instance again",
+         {0, 1, 2},
+         "Probe",
+         [](CInstance*, int32_t frame)
+         {
+             if (frame != 0) return;
+             destroyAll(1);
+             make(1);
+         },
+         {"Probe Keeper", "Probe Walker Keeper"}},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        FixtureGame g;
+        g.Object("Probe", {kStep});
+        g.Object("Walker", {}, 0);
+        g.Object("Keeper", {kStep});
+        gamedata::RoomDesc room{.name = "rmOnly"};
+        for (size_t i = 0; i < r.placed.size(); ++i)
+            room.instances.push_back(Place(r.placed[i], 10 * int32_t(i), 10, 100001 + int32_t(i)));
+        g.Room(room);
+        static Act act = nullptr;
+        static int32_t frame = 0;
+        act = r.act;
+        const std::string actor = r.actor;
+        game::On("Probe", kStep,
+                 [actor](CInstance* self, const EventRecord& e)
+                 {
+                     if (e.object == actor) act(self, frame);
+                 });
+        game::On("Keeper", kStep,
+                 [actor](CInstance* self, const EventRecord& e)
+                 {
+                     if (e.object == actor) act(self, frame);
+                 });
+        ASSERT_TRUE(Start(g));
+        Texts steps;
+        for (frame = 0; frame < 2; ++frame)
+        {
+            game::ClearLog();
+            Frames(1);
+            std::string objects;
+            for (const EventRecord& e : game::Log())
+                if (e.type == kStep.type && e.subtype == kStep.subtype)
+                    objects += (objects.empty() ? "" : " ") + e.object;
+            steps.push_back(objects);
+        }
+        EXPECT_EQ(steps, r.steps);
+        m_driver.Finish();
+        game::ClearBehaviours();
+    }
+}

@@ -182,6 +182,19 @@ TEST_F(RoomListsTest, DestroyedInstancesLeaveEveryList)
     EXPECT_FALSE(a->HasFlag(INSTANCE_FLAG_IN_TREE));
 }
 
+// The pass walks the lists only when an instance was counted as destroyed: one whose flags come back from a save or
+// a rollback record marked destroyed is counted too, and taken out like one destroyed in play.
+TEST_F(RoomListsTest, AnInstanceRestoredAsDestroyedIsTakenOutByTheNextPass)
+{
+    CInstance* a = Make(object);
+    CInstance* b = Make(object);
+    Instance_RestoreFlags(b, b->m_instanceFlags | INSTANCE_FLAG_DESTROYED);
+    room->RemoveDestroyedInstances(false);
+    EXPECT_EQ(Ids(room->activeInstances), (std::vector<int32_t>{a->m_id}));
+    EXPECT_EQ(Instance_Find(b->m_id), nullptr);
+    EXPECT_EQ(Object_Get(object)->ownInstances.Count(), 1);
+}
+
 TEST_F(RoomListsTest, MoreThan250DestroyedInstancesRebuildTheIndexOnce)
 {
     struct
