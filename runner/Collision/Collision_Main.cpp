@@ -22,8 +22,8 @@
 #include <vector>
 
 RTree* Collision_Tree = nullptr;
-CollisionList Collision_DirtyList{nullptr, &CInstance::m_collisionDirtyLink};
-CollisionList Collision_EventList{nullptr, &CInstance::m_collisionEventLink};
+CollisionList Collision_DirtyList{&CInstance::m_collisionDirtyLink};
+CollisionList Collision_EventList{&CInstance::m_collisionEventLink};
 uint32_t Collision_ExclusionMask = COLLISION_EXCLUSION_DEFAULT;
 bool Collision_AllInTree = false;
 int32_t Collision_PassNumber = 0;
@@ -61,6 +61,10 @@ struct PairArray
 } g_Pairs;
 
 constexpr uint32_t kNotLive = INSTANCE_FLAGS_NOT_LIVE;
+
+// The instances of the event list whose masks may change with their frames, held over for the next pass (through
+// their event links).
+CollisionList g_HeldOver{&CInstance::m_collisionEventLink};
 
 // The tree's entries in a grid kept in step with the tree (every change to the tree below is told to it).
 RTreeLeafGrid g_LeafGrid;
@@ -107,11 +111,7 @@ std::vector<int32_t> g_PlaceStarts;
 // tree.
 bool PrepareLeafGrid()
 {
-    int32_t examined = 0;
-    for (CInstance* i = Collision_EventList.head; i && examined < Collision_GridFromExamined;
-         i = i->m_collisionEventLink.next)
-        ++examined;
-    if (examined < Collision_GridFromExamined || !g_LeafGrid.Prepare()) return false;
+    if (Collision_EventList.live < Collision_GridFromExamined || !g_LeafGrid.Prepare()) return false;
     g_LeafFacts.resize(size_t(g_LeafGrid.Size()));
     return true;
 }
@@ -184,6 +184,29 @@ bool SameBits(const RTreeRect& a, const RTreeRect& b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The lists' walks ask for the lines of the instance this many places behind the one they take (the lists are arrays
+// of instances that lie anywhere in memory, far apart).
+constexpr size_t kWalkAhead = 8;
+
+// The lines the examination reads of an instance: its object, flags, id and sprite; its box; its event link and tree
+// leaf; its collision stamp.
+void PrefetchExamined(const CInstance* i)
+{
+    __builtin_prefetch(&i->m_pObject);
+    __builtin_prefetch(&i->m_bboxLeft);
+    __builtin_prefetch(&i->m_collisionEventLink);
+    __builtin_prefetch(&i->m_collisionStamp);
+}
+
+// The front member of the event list, the lines of the one kWalkAhead places behind it asked for.
+CInstance* NextExamined()
+{
+    CInstance* i = Collision_EventList.Front();
+    if (i)
+        if (const CInstance* ahead = Collision_EventList.Behind(kWalkAhead)) PrefetchExamined(ahead);
+    return i;
+}
+
 // An instance on the event list, taken from its front: unlinked, and unless it is not live, held over when its mask
 // may change with its frame and stamped as examined in this pass. False when it is not live.
 bool TakeExamined(CInstance* i, CollisionList& heldOver)
@@ -223,7 +246,7 @@ void ExamineThroughGrid(CollisionList& heldOver)
     LeafFacts* facts = g_LeafFacts.data();
     g_OwnSearches.clear();
     int32_t places = 0;
-    while (CInstance* i = Collision_EventList.head)
+    while (CInstance* i = NextExamined())
     {
         float min[2], max[2];
         OrderedBox(i, min, max);
@@ -376,19 +399,36 @@ void ManagedPairs()
 
 void CollisionList::PushFront(CInstance* instance)
 {
-    Unlink(instance, link);
     InstanceLink& l = instance->*link;
-    l.next = head;
-    l.prev = nullptr;
+    if (l.list == this && size_t(l.at) + 1 == items.size()) return; // at the front already
+    Unlink(instance, link);
+    // A member moved to the front again and again (an instance set somewhere several times a step) leaves an empty
+    // place each time: the array is packed once they are as many as its members.
+    if (items.size() >= 2 * size_t(live) + 64) Pack();
     l.list = this;
-    if (head) (head->*link).prev = instance;
-    head = instance;
+    l.at = int32_t(items.size());
+    items.push_back(instance);
+    ++live;
+}
+
+void CollisionList::Pack()
+{
+    size_t kept = 0;
+    for (CInstance* i : items)
+        if (i)
+        {
+            (i->*link).at = int32_t(kept);
+            items[kept++] = i;
+        }
+    items.resize(kept);
 }
 
 void CollisionList::Clear()
 {
-    while (head)
-        Unlink(head, link);
+    for (CInstance* i : items)
+        if (i) i->*link = InstanceLink{};
+    items.clear();
+    live = 0;
 }
 
 // ---- Membership ----
@@ -427,6 +467,11 @@ void Collision_UpdateTreeEntry(CInstance* instance, const float previousBox[4])
     // The tree's layout does not show (its hits are put in the order of the instances' ids): an entry that can stay in
     // its leaf is rewritten in place. The grid's entry follows it.
     const RTreeRect box{min[0], min[1], max[0], max[1]};
+    // A box that stays where its entry is (an instance that moved less than a pixel, or not at all) leaves the entry
+    // as it is: the grid's entry, which follows the tree's, is that box bit for bit.
+    if ((flags & INSTANCE_FLAG_IN_TREE) && g_LeafGrid.SlotOf(instance, instance->m_treeLeaf.gridSlot) >= 0 &&
+        SameBits(g_LeafGrid.Rect(instance->m_treeLeaf.gridSlot), box))
+        return;
     if (flags & INSTANCE_FLAG_IN_TREE)
         Collision_Tree->Refresh(OrderedRect(previousBox[0], previousBox[1], previousBox[2], previousBox[3]), box,
                                 instance);
@@ -458,8 +503,9 @@ void Collision_RemoveInstance(CInstance* instance)
 namespace
 {
 // The refresh of a moved instance's entry starts by reading the whole leaf that holds it (every entry's datum to find
-// it, then every rectangle for the leaf's cover): the leaf's lines are asked for while the box is worked out. The leaf
-// named may be one of an earlier tree (the refresh checks that); asking for it reads nothing.
+// it, then every rectangle for the leaf's cover): the leaf's lines are asked for a few instances ahead, once the
+// instance's own lines (asked for further ahead) have come. The leaf named may be one of an earlier tree (the
+// refresh checks that); asking for it reads nothing.
 void PrefetchLeaf(const CInstance* i)
 {
     const char* leaf = reinterpret_cast<const char*>(i->m_treeLeaf.leaf);
@@ -468,13 +514,27 @@ void PrefetchLeaf(const CInstance* i)
         __builtin_prefetch(leaf + at);
     __builtin_prefetch(leaf + sizeof(RTreeNode) - 1);
 }
+
+// The lines the refresh reads of an instance: its object, flags and sprite; its scales, angle and place; its box; its
+// mask; its dirty link and tree leaf.
+void PrefetchRefreshed(const CInstance* i)
+{
+    __builtin_prefetch(&i->m_pObject);
+    __builtin_prefetch(&i->m_imageXScale);
+    __builtin_prefetch(&i->m_bboxLeft);
+    __builtin_prefetch(&i->m_maskIndex);
+    __builtin_prefetch(&i->m_collisionDirtyLink);
+    __builtin_prefetch(&i->m_treeLeaf);
+}
+constexpr size_t kLeafAhead = 3;
 } // namespace
 
 void Collision_UpdateDirtyInstances()
 {
-    while (CInstance* i = Collision_DirtyList.head)
+    while (CInstance* i = Collision_DirtyList.Front())
     {
-        PrefetchLeaf(i);
+        if (const CInstance* ahead = Collision_DirtyList.Behind(kWalkAhead)) PrefetchRefreshed(ahead);
+        if (const CInstance* ahead = Collision_DirtyList.Behind(kLeafAhead)) PrefetchLeaf(ahead);
         CollisionList::Unlink(i, &CInstance::m_collisionDirtyLink);
         if (i->m_instanceFlags & kNotLive) continue;
         if (CSkeletonInstance* skeleton = i->GetSkeletonInstance())
@@ -594,7 +654,7 @@ int32_t Collision_PrepareTreeForTarget(int32_t target, CObject** object)
 void Collision_ProcessEvents()
 {
     g_Pairs.count = 0;
-    CollisionList heldOver{nullptr, &CInstance::m_collisionEventLink};
+    CollisionList& heldOver = g_HeldOver;
     if (Collision_Tree)
     {
         Collision_UpdateDirtyInstances();
@@ -602,7 +662,7 @@ void Collision_ProcessEvents()
         if (PrepareLeafGrid())
             ExamineThroughGrid(heldOver);
         else
-            while (CInstance* i = Collision_EventList.head)
+            while (CInstance* i = NextExamined())
             {
                 float min[2], max[2];
                 OrderedBox(i, min, max);
@@ -630,7 +690,7 @@ void Collision_ProcessEvents()
     ++Collision_PassNumber;
     Collision_EventList.Clear();
     // The held-over list is walked from its front; each goes to the front of the event list in turn.
-    while (CInstance* i = heldOver.head)
+    while (CInstance* i = heldOver.Front())
         Collision_EventList.PushFront(i);
 
     const int32_t count = g_Pairs.count;

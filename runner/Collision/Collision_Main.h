@@ -6,20 +6,46 @@
 #include "Instance/Instance.h"
 
 #include <cstdint>
+#include <vector>
 
 class CObject;
 
-// An intrusive list through one of the instances' collision links; pushes go to the front.
+// A list of instances through one of their collision links, kept as an array in the order they joined it: its front
+// is the last place held. An instance that joins again moves to the front; one that leaves (or moves to the front)
+// leaves its place empty, and the empty places are dropped when the array is packed. A walk of the list from its
+// front reads the array from its end, so the instances a few places further on can be asked for while one is
+// handled, instead of each being found only through the one before it.
 struct CollisionList
 {
-    CInstance* head = nullptr;
     InstanceLink CInstance::*link = nullptr;
+    std::vector<CInstance*> items; // null where a member left
+    int32_t live = 0;              // the members
 
-    // Unlinks the instance first when it is on this list already.
+    explicit CollisionList(InstanceLink CInstance::*l) : link(l) {}
+    CollisionList(const CollisionList&) = delete;
+    CollisionList& operator=(const CollisionList&) = delete;
+
+    // The front member, null when there is none.
+    CInstance* Front()
+    {
+        while (!items.empty() && !items.back())
+            items.pop_back();
+        return items.empty() ? nullptr : items.back();
+    }
+    // The member that many places behind the front place (null when that place is empty or there is none): only for
+    // asking for its lines before it is reached. After Front.
+    CInstance* Behind(size_t places) const
+    {
+        return places < items.size() ? items[items.size() - 1 - places] : nullptr;
+    }
+    // Moves the instance to the front when it is a member already.
     void PushFront(CInstance* instance);
-    // Unlinks the instance from whichever list its link names (nothing when none).
+    // Takes the instance off whichever list its link names (nothing when none).
     [[gnu::always_inline]] static void Unlink(CInstance* instance, InstanceLink CInstance::*link);
     void Clear();
+
+  private:
+    void Pack();
 };
 
 // Inline: the pass unlinks every instance it refreshes or examines.
@@ -28,11 +54,8 @@ inline void CollisionList::Unlink(CInstance* instance, InstanceLink CInstance::*
     InstanceLink& l = instance->*link;
     auto* list = static_cast<CollisionList*>(l.list);
     if (!list) return;
-    if (l.prev)
-        (l.prev->*link).next = l.next;
-    else
-        list->head = l.next;
-    if (l.next) (l.next->*link).prev = l.prev;
+    list->items[size_t(l.at)] = nullptr;
+    --list->live;
     l = InstanceLink{};
 }
 

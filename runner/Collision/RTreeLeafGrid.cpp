@@ -36,9 +36,8 @@ constexpr int32_t kSpareRoom = 2;
 
 void RTreeLeafGrid::Clear()
 {
-    m_rects.clear();
+    m_entries.clear();
     m_data.clear();
-    m_spans.clear();
     m_free.clear();
     m_wide.clear();
     m_count = 0;
@@ -144,30 +143,29 @@ void RTreeLeafGrid::Place(CInstance* data, const RTreeRect& rect, int32_t& slot)
         if (m_free.empty())
         {
             slot = Size();
-            m_rects.push_back(rect);
+            m_entries.push_back({rect, {kWide, 0, 0, 0}});
             m_data.push_back(data);
-            m_spans.push_back({kWide, 0, 0, 0});
         }
         else
         {
             slot = m_free.back();
             m_free.pop_back();
-            m_rects[size_t(slot)] = rect;
+            m_entries[size_t(slot)].rect = rect;
             m_data[size_t(slot)] = data;
         }
         ++m_count;
         m_nanCount += HasNaN(rect);
         const Span span = SpanOf(rect);
-        m_spans[size_t(slot)] = span;
+        m_entries[size_t(slot)].span = span;
         if (m_laidOut) Enter(slot, span);
         return;
     }
-    RTreeRect& held = m_rects[size_t(slot)];
+    RTreeRect& held = m_entries[size_t(slot)].rect;
     m_nanCount += int32_t(HasNaN(rect)) - int32_t(HasNaN(held));
     held = rect;
     // Most moves stay within the entry's cells: then its buckets stay as they are.
     const Span span = SpanOf(rect);
-    Span& was = m_spans[size_t(slot)];
+    Span& was = m_entries[size_t(slot)].span;
     if (span == was) return;
     if (m_laidOut)
     {
@@ -180,10 +178,10 @@ void RTreeLeafGrid::Place(CInstance* data, const RTreeRect& rect, int32_t& slot)
 void RTreeLeafGrid::Remove(const CInstance* data, int32_t slot)
 {
     if (SlotOf(data, slot) < 0) return;
-    if (m_laidOut) Leave(slot, m_spans[size_t(slot)]);
-    m_nanCount -= HasNaN(m_rects[size_t(slot)]);
+    if (m_laidOut) Leave(slot, m_entries[size_t(slot)].span);
+    m_nanCount -= HasNaN(m_entries[size_t(slot)].rect);
     m_data[size_t(slot)] = nullptr;
-    m_spans[size_t(slot)] = {kWide, 0, 0, 0};
+    m_entries[size_t(slot)].span = {kWide, 0, 0, 0};
     m_free.push_back(slot);
     --m_count;
 }
@@ -203,9 +201,9 @@ bool RTreeLeafGrid::Prepare()
     {
         m_sides.clear();
         for (int32_t k = 0, slots = Size(); k < slots; ++k)
-            if (m_data[size_t(k)] && Finite(m_rects[size_t(k)]))
+            if (m_data[size_t(k)] && Finite(m_entries[size_t(k)].rect))
             {
-                const RTreeRect& r = m_rects[size_t(k)];
+                const RTreeRect& r = m_entries[size_t(k)].rect;
                 m_sides.push_back(std::max(r.maxX - r.minX, r.maxY - r.minY));
             }
         double side = 1.0;
@@ -254,8 +252,8 @@ void RTreeLeafGrid::Layout()
     for (int32_t k = 0; k < slots; ++k)
     {
         if (!m_data[size_t(k)]) continue;
-        const Span s = SpanOf(m_rects[size_t(k)]);
-        m_spans[size_t(k)] = s;
+        const Span s = SpanOf(m_entries[size_t(k)].rect);
+        m_entries[size_t(k)].span = s;
         if (s.x0 == kWide) continue;
         EachBucket(s, [&](int32_t b) { ++m_buckets[size_t(b)].room; });
     }
@@ -271,5 +269,5 @@ void RTreeLeafGrid::Layout()
     m_poolLive = at;
     m_laidOut = true;
     for (int32_t k = 0; k < slots; ++k)
-        if (m_data[size_t(k)]) Enter(k, m_spans[size_t(k)]);
+        if (m_data[size_t(k)]) Enter(k, m_entries[size_t(k)].span);
 }

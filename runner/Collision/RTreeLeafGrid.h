@@ -43,10 +43,10 @@ class RTreeLeafGrid
     // The number of entries held.
     int32_t Count() const { return m_count; }
     // The number of slots, free ones included.
-    int32_t Size() const { return int32_t(m_rects.size()); }
+    int32_t Size() const { return int32_t(m_entries.size()); }
     // The data of the entry in that slot (null for a free slot), and its rectangle.
     CInstance* Data(int32_t slot) const { return m_data[size_t(slot)]; }
-    const RTreeRect& Rect(int32_t slot) const { return m_rects[size_t(slot)]; }
+    const RTreeRect& Rect(int32_t slot) const { return m_entries[size_t(slot)].rect; }
     // The slot when it holds the data's entry, else -1.
     int32_t SlotOf(const CInstance* data, int32_t slot) const
     {
@@ -97,10 +97,16 @@ class RTreeLeafGrid
     // An entry spanning more cells than this on either side is kept out of the cells.
     static constexpr int32_t kMaxSpan = 4;
 
-    // By slot.
-    std::vector<RTreeRect> m_rects;
+    // By slot: each entry's rectangle and cells side by side (a search and the pair sweep read both of every entry
+    // they meet), on half a line of their own; and its data.
+    struct alignas(32) Entry
+    {
+        RTreeRect rect;
+        Span span;
+    };
+    static_assert(sizeof(Entry) == 32);
+    std::vector<Entry> m_entries;
     std::vector<CInstance*> m_data;
-    std::vector<Span> m_spans;
     std::vector<int32_t> m_free; // the free slots
     int32_t m_count = 0;         // the entries held
     int32_t m_nanCount = 0;      // the entries with a NaN side
@@ -171,12 +177,12 @@ template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Vi
     {
         // A query over many cells: one scan in slot order.
         for (int32_t s = 0, n = Size(); s < n; ++s)
-            if (m_data[size_t(s)] && RTree_Overlap(m_rects[size_t(s)], query) && !visit(s, m_data[size_t(s)])) return;
+            if (m_data[size_t(s)] && RTree_Overlap(m_entries[size_t(s)].rect, query) && !visit(s, m_data[size_t(s)]))
+                return;
         return;
     }
     const RTreeRect q = query;
-    const RTreeRect* rects = m_rects.data();
-    const Span* spans = m_spans.data();
+    const Entry* entries = m_entries.data();
     size_t count = 0;
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
@@ -191,8 +197,8 @@ template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Vi
                 // its overlap with the query, which both cover. That also skips the entries of other cells that
                 // share the bucket. The cells being monotonic in the coordinate, that cell's column is the larger of
                 // the entry's first column and the query's, and so is its row.
-                const RTreeRect& e = rects[*p];
-                const Span& s = spans[*p];
+                const RTreeRect& e = entries[*p].rect;
+                const Span& s = entries[*p].span;
                 const int32_t hit = int32_t(!(e.minX > q.maxX)) & int32_t(!(q.minX > e.maxX)) &
                                     int32_t(!(e.minY > q.maxY)) & int32_t(!(q.minY > e.maxY)) &
                                     int32_t(std::max(s.x0, x0) == x) & int32_t(std::max(s.y0, y0) == y);
@@ -202,7 +208,7 @@ template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Vi
         }
     if (!m_wide.empty() && m_hits.size() < count + m_wide.size()) m_hits.resize(count + m_wide.size());
     for (const int32_t s : m_wide)
-        if (RTree_Overlap(m_rects[size_t(s)], query)) m_hits[count++] = s;
+        if (RTree_Overlap(m_entries[size_t(s)].rect, query)) m_hits[count++] = s;
     int32_t* const hits = m_hits.data();
     if (count > 1) std::sort(hits, hits + count);
     for (size_t k = 0; k < count; ++k)
@@ -248,8 +254,7 @@ template <class Visit> void RTreeLeafGrid::ReportCandidates(int32_t bucket, size
 
 template <class Visit> void RTreeLeafGrid::PairsEach(Visit&& visit)
 {
-    const RTreeRect* rects = m_rects.data();
-    const Span* spans = m_spans.data();
+    const Entry* entries = m_entries.data();
     constexpr float kInf = std::numeric_limits<float>::infinity();
     for (size_t w = 0, words = m_paired.size(); w < words; ++w)
         for (uint64_t paired = m_paired[w]; paired; paired &= paired - 1)
@@ -261,8 +266,9 @@ template <class Visit> void RTreeLeafGrid::PairsEach(Visit&& visit)
             {
                 // The commonest bucket of a sparse room: its one pair tested as it is.
                 const int32_t s = slots[0], t = slots[1];
-                if (RTree_Overlap(rects[s], rects[t]) &&
-                    Bucket(std::max(spans[s].x0, spans[t].x0), std::max(spans[s].y0, spans[t].y0)) == b)
+                if (RTree_Overlap(entries[s].rect, entries[t].rect) &&
+                    Bucket(std::max(entries[s].span.x0, entries[t].span.x0),
+                           std::max(entries[s].span.y0, entries[t].span.y0)) == b)
                     visit(s, t);
                 continue;
             }
@@ -273,14 +279,14 @@ template <class Visit> void RTreeLeafGrid::PairsEach(Visit&& visit)
             for (size_t k = 0; k < n; ++k)
             {
                 const int32_t s = slots[k];
-                const RTreeRect& r = rects[s];
+                const RTreeRect& r = entries[s].rect;
                 scan.minX[k] = r.minX;
                 scan.minY[k] = r.minY;
                 scan.maxX[k] = r.maxX;
                 scan.maxY[k] = r.maxY;
                 scan.slot[k] = s;
-                scan.cellX[k] = spans[s].x0;
-                scan.cellY[k] = spans[s].y0;
+                scan.cellX[k] = entries[s].span.x0;
+                scan.cellY[k] = entries[s].span.y0;
             }
             for (size_t k = n; k < padded; ++k)
             {
@@ -320,9 +326,10 @@ template <class Visit> void RTreeLeafGrid::PairsEach(Visit&& visit)
     // The entries kept out of the cells, against every entry; two of them once, from the lower slot.
     for (const int32_t w : m_wide)
     {
-        const RTreeRect r = m_rects[size_t(w)];
+        const RTreeRect r = m_entries[size_t(w)].rect;
         for (int32_t k = 0, n = Size(); k < n; ++k)
-            if (k != w && m_data[size_t(k)] && !(k < w && spans[k].x0 == kWide) && RTree_Overlap(r, rects[k]))
+            if (k != w && m_data[size_t(k)] && !(k < w && entries[k].span.x0 == kWide) &&
+                RTree_Overlap(r, entries[k].rect))
                 visit(w, k);
     }
 }

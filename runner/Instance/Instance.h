@@ -80,12 +80,12 @@ struct InstancePathTimelineState
     TimeLineInstanceState timeline;               // index -1, previous 0, position 0, speed 1
 };
 
-// Membership of one of the collision structures' intrusive lists (the collision code owns what they mean).
+// Membership of one of the collision structures' lists (the collision code owns what they mean): the list, and the
+// instance's place in it.
 struct InstanceLink
 {
-    CInstance* next = nullptr;
-    CInstance* prev = nullptr;
     void* list = nullptr;
+    int32_t at = -1;
 };
 
 // The event pass counter: every event pass over the instances (and the motion phase) takes its value as its number

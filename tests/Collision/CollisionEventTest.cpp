@@ -542,3 +542,152 @@ TEST_F(CollisionTest, ABoxThatChangesWithoutAMoveMeetsWhatItNowReaches)
         CInstance::Destroy(ib);
     }
 }
+
+// A collision list is walked from its front in the order a linked list pushed at its front would give: the last to
+// join first, one that joins again moved to the front, one that left gone. Members join again and again, so that the
+// list's array is packed many times over, with members leaving between.
+TEST_F(CollisionTest, AListIsWalkedFromItsFrontAsMembersJoinLeaveAndJoinAgain)
+{
+    const int32_t plain = BoxObject(4, 4); // no collision flags: the dirty links are free for the list under test
+    std::vector<CInstance*> pool;
+    for (int k = 0; k < 7; ++k)
+        pool.push_back(Make(plain, float(k), 0));
+    CollisionList list{&CInstance::m_collisionDirtyLink};
+    std::vector<CInstance*> model; // front first
+    std::mt19937 rng(77);
+    for (int op = 0; op < 4000; ++op)
+    {
+        CInstance* i = pool[rng() % pool.size()];
+        const auto at = std::find(model.begin(), model.end(), i);
+        const uint32_t kind = rng() % 100;
+        if (kind < 60)
+        {
+            list.PushFront(i);
+            if (at != model.end()) model.erase(at);
+            model.insert(model.begin(), i);
+        }
+        else if (kind < 80)
+        {
+            CollisionList::Unlink(i, &CInstance::m_collisionDirtyLink);
+            if (at != model.end()) model.erase(at);
+        }
+        else if (kind < 99)
+        {
+            // The front taken, as the pass's walks take it.
+            CInstance* front = list.Front();
+            ASSERT_EQ(front, model.empty() ? nullptr : model.front()) << "op " << op;
+            if (front) CollisionList::Unlink(front, &CInstance::m_collisionDirtyLink);
+            if (!model.empty()) model.erase(model.begin());
+        }
+        else
+        {
+            list.Clear();
+            model.clear();
+        }
+        ASSERT_EQ(list.live, int32_t(model.size())) << "op " << op;
+        for (CInstance* p : pool)
+            ASSERT_EQ(p->m_collisionDirtyLink.list == &list, std::find(model.begin(), model.end(), p) != model.end())
+                << "op " << op;
+    }
+    std::vector<CInstance*> walked;
+    while (CInstance* front = list.Front())
+    {
+        walked.push_back(front);
+        CollisionList::Unlink(front, &CInstance::m_collisionDirtyLink);
+    }
+    EXPECT_EQ(walked, model);
+}
+
+// What a pass's events do to instances is what the next passes find, examined by the tree's searches and through the
+// grid: an instance destroyed (and freed) after it joined the event list is not walked again, one made during the
+// pass is examined in the next, a mask changed in an event gives the instance's tree entry the new box, and a
+// deactivated instance meets nothing until it is activated again.
+TEST_F(CollisionTest, WhatAPassesEventsDoToInstancesTheNextPassesFind)
+{
+    const int32_t a = BoxObject(10, 10), b = BoxObject(10, 10), wide = BoxObject(40, 10);
+    CollisionEvent(a, b);
+    CollisionEvent(b, a);
+    static CInstance* s_a;
+    static CInstance* s_b;
+    static CRoom* s_room;
+    static int32_t s_b_object, s_wideSprite, s_case;
+    s_room = room;
+    s_b_object = b;
+    s_wideSprite = Object_Get(wide)->sprite;
+    enum
+    {
+        kDestroyed,
+        kCreated,
+        kMask,
+        kDeactivated
+    };
+    struct Case
+    {
+        const char* change;
+        int32_t kase;
+        int32_t secondPass, thirdPass; // A's collisions with instances of B
+    };
+    const Case cases[] = {
+        {"destroyed", kDestroyed, 1, 1},
+        {"created", kCreated, 3, 3},
+        {"mask", kMask, 3, 3},
+        {"deactivated", kDeactivated, 1, 2},
+    };
+    for (const int32_t gridFrom : {INT32_MAX, 1})
+        for (const Case& c : cases)
+        {
+            Collision_ResetTree();
+            Collision_GridFromExamined = gridFrom;
+            s_case = c.kase;
+            s_a = Make(a, 0, 0);
+            s_b = Make(b, 5, 5);
+            CInstance* near = Make(b, 3, 3);
+            CInstance* far = Make(b, 30, 0); // reached by the wide mask only
+            // Once, in the pass's first event (A's with B or B's with A).
+            Instance_RecordedEventAction() = [](CInstance*, CInstance*, int32_t type, int32_t)
+            {
+                if (type != EVENT_COLLISION || !s_b) return;
+                CInstance* b = s_b;
+                s_b = nullptr;
+                switch (s_case)
+                {
+                case kDestroyed:
+                    CInstance::Destroy(b);
+                    break;
+                case kCreated:
+                    s_room->CreateInstanceAtDepth(2, 2, 0, s_b_object);
+                    break;
+                case kMask:
+                    s_a->SetMaskIndex(s_wideSprite);
+                    break;
+                case kDeactivated:
+                    b->Deactivate();
+                    break;
+                }
+            };
+            CInstance* ib = s_b;
+            Collision_ProcessEvents();
+            EXPECT_EQ(s_b, nullptr) << c.change << ": no event in the first pass";
+            Instance_RecordedEventAction() = nullptr;
+            room->RemoveDestroyedInstances(false);
+            for (const int32_t pass : {2, 3})
+            {
+                if (pass == 3 && c.kase == kDeactivated) ib->Activate();
+                // A stays where it is: the others, moved on the spot and examined first, find its tree entry.
+                if (c.kase != kDestroyed) ib->SetPosition(5, 5 + pass);
+                near->SetPosition(3, 3 + pass);
+                far->SetPosition(30, pass);
+                Instance_RecordedEvents().clear();
+                Collision_ProcessEvents();
+                int32_t met = 0;
+                for (const RecordedInstanceEvent& e : Instance_RecordedEvents())
+                    met += e.self == s_a && e.subtype == b;
+                EXPECT_EQ(met, pass == 2 ? c.secondPass : c.thirdPass)
+                    << c.change << ", grid from " << gridFrom << ", pass " << pass;
+            }
+            Instance_RecordedEventAction() = nullptr;
+            for (CInstance* i = room->activeInstances.first; i; i = i->m_pNext)
+                CInstance::Destroy(i);
+            room->RemoveDestroyedInstances(false);
+        }
+}

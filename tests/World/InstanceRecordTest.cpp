@@ -329,10 +329,10 @@ TEST_F(InstanceRecordTest, PositionMarksTheBoxAndTheCollisionEntryOnlyOnChange)
     Collision_DirtyList.Clear();
     i->SetPosition(5, 6);
     EXPECT_FALSE(i->HasFlag(INSTANCE_FLAG_BBOX_STALE));
-    EXPECT_EQ(Collision_DirtyList.head, nullptr);
+    EXPECT_EQ(Collision_DirtyList.Front(), nullptr);
     i->SetPosition(5, 7);
     EXPECT_TRUE(i->HasFlag(INSTANCE_FLAG_BBOX_STALE));
-    EXPECT_EQ(Collision_DirtyList.head, i);
+    EXPECT_EQ(Collision_DirtyList.Front(), i);
     EXPECT_EQ(i->m_y, 7);
 
     // The scale and angle setters do nothing for an unchanged value.
