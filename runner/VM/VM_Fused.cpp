@@ -957,8 +957,8 @@ template <int32_t KIND, int32_t STEPS, uint8_t OP0 = kAnyLoopOp, uint8_t OP1 = k
     }
 }
 
-// The step of a loop step's operator: make.template operator()<OP>() for the operator of the step.
-template <class Make> VMStep PickByLoopOp(uint8_t op, Make make)
+// The handler of an arithmetic operator: make.template operator()<OP>() for the operator of the instruction.
+template <class Make> VMStep PickByArithmetic(uint8_t op, Make make)
 {
     switch (op)
     {
@@ -970,8 +970,23 @@ template <class Make> VMStep PickByLoopOp(uint8_t op, Make make)
         return make.template operator()<OP_MUL>();
     case OP_DIV:
         return make.template operator()<OP_DIV>();
-    case OP_MOD:
+    default:
         return make.template operator()<OP_MOD>();
+    }
+}
+
+// The step of a loop step's operator: make.template operator()<OP>() for the operator of the step, the copy for a
+// step without one.
+template <class Make> VMStep PickByLoopOp(uint8_t op, Make make)
+{
+    switch (op)
+    {
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV:
+    case OP_MOD:
+        return PickByArithmetic(op, make);
     default:
         return make.template operator()<kLoopCopy>();
     }
@@ -1100,24 +1115,6 @@ template <Source SOURCE> VMStep PickVariableCompare(int32_t kind, bool jumpIfTru
         return VariableCompareOf<SOURCE, 5>(jumpIfTrue);
     default:
         return VariableCompareOf<SOURCE, 6>(jumpIfTrue);
-    }
-}
-
-// The handler of an arithmetic operator: make.template operator()<OP>() for the operator of the instruction.
-template <class Make> VMStep PickByArithmetic(uint8_t op, Make make)
-{
-    switch (op)
-    {
-    case OP_ADD:
-        return make.template operator()<OP_ADD>();
-    case OP_SUB:
-        return make.template operator()<OP_SUB>();
-    case OP_MUL:
-        return make.template operator()<OP_MUL>();
-    case OP_DIV:
-        return make.template operator()<OP_DIV>();
-    default:
-        return make.template operator()<OP_MOD>();
     }
 }
 
