@@ -459,6 +459,76 @@ TEST(Art, EverySpeciesWearsTheColourItsNameAndTextGiveIt)
     EXPECT_GT(named, 5);
 }
 
+// The boat shop's seven cards (spr_card_446 to 452, the Basic Boat to the Tech Boat) each show their boat whole on
+// the water: above the water (the rows it fills from edge to edge) the boat stands clear of the frame's top and sides,
+// and no two boats stand out of the water in nearly the same shape (a hull and a cabin of its own, not one hull in
+// seven colours).
+TEST(Art, EveryBoatCardShowsItsOwnBoatWholeAboveTheWater)
+{
+    const Manifest& m = Game();
+    struct Boat
+    {
+        std::string sprite;
+        int32_t width = 0, height = 0;
+        std::vector<bool> on; // the boat's pixels above the water
+    };
+    std::vector<Boat> boats;
+    for (int32_t index = 446; index <= 452; ++index)
+    {
+        const std::string name = "spr_card_" + std::to_string(index);
+        SCOPED_TRACE(name);
+        const int32_t at = m.FindSprite(name);
+        ASSERT_GE(at, 0);
+        const Image& f = GameArt().sprites[size_t(at)][0];
+        const auto opaque = [&](int32_t x, int32_t y) { return (At(f, x, y) >> 24) >= 128; };
+        // The water's top where it meets the frame's sides, less its waves' height: what stands above is the boat.
+        int32_t water = f.height;
+        for (int32_t x : {0, f.width - 1})
+        {
+            int32_t y = f.height - 1;
+            while (y >= 0 && opaque(x, y))
+                --y;
+            water = std::min(water, y + 1 - 3);
+        }
+        ASSERT_GT(water, 0);
+        ASSERT_LT(water, f.height - 3) << "no water under the boat";
+        Boat boat{name, f.width, water, std::vector<bool>(size_t(f.width * water))};
+        int32_t l = f.width, r = -1, run = 0, top = 0;
+        for (int32_t y = 0; y < water; ++y)
+            for (int32_t x = 0; x < f.width; ++x)
+                if (opaque(x, y))
+                {
+                    boat.on[size_t(y * f.width + x)] = true;
+                    l = std::min(l, x), r = std::max(r, x);
+                    if (y == 0) top = std::max(top, ++run);
+                }
+                else if (y == 0)
+                    run = 0;
+        ASSERT_GE(r, 0) << "no boat above the water";
+        // Whole: the frame's sides cut neither its bow nor its stern, its top no cabin or mast (a wisp may touch
+        // it); and it is a boat, not a chip of one.
+        EXPECT_GE(l, 2) << "cut by the frame's left";
+        EXPECT_LE(r, f.width - 3) << "cut by the frame's right";
+        EXPECT_LE(top, 6) << "cut by the frame's top";
+        EXPECT_GE(r + 1 - l, f.width / 3) << "the boat is " << r + 1 - l << " pixels long";
+        boats.push_back(std::move(boat));
+    }
+    for (size_t a = 0; a < boats.size(); ++a)
+        for (size_t b = a + 1; b < boats.size(); ++b)
+        {
+            size_t both = 0, either = 0;
+            for (int32_t y = 0; y < std::max(boats[a].height, boats[b].height); ++y)
+                for (int32_t x = 0; x < boats[a].width; ++x)
+                {
+                    const bool p = y < boats[a].height && boats[a].on[size_t(y * boats[a].width + x)];
+                    const bool q = y < boats[b].height && boats[b].on[size_t(y * boats[b].width + x)];
+                    both += p && q, either += p || q;
+                }
+            EXPECT_GE(double(either - both), 0.15 * double(either))
+                << boats[a].sprite << " and " << boats[b].sprite << " show nearly the same boat";
+        }
+}
+
 TEST(Art, ABrokenOrWronglySizedSvgIsRefusedNamingItsFile)
 {
     struct Case
