@@ -166,6 +166,80 @@ class PassHandlers
     uint64_t m_generation = 0;
 };
 
+// Whether opening or closing the layer runs code (its scripts, its effect's methods), which may make, move or change
+// instances.
+bool LayerScriptSet(const RValue& script)
+{
+    if (script.Is(ValueKind::Undefined) || script.Is(ValueKind::Unset)) return false;
+    if (script.Is(ValueKind::Object)) return true;
+    RValue copy = script;
+    const int32_t index = QoGetInt32(&copy, 0);
+    copy.Free();
+    return index != -1;
+}
+bool LayerRunsCode(const CLayer* layer)
+{
+    return LayerScriptSet(layer->beginScript) || LayerScriptSet(layer->endScript) ||
+           (layer->effectEnabledNow && EffectInstance_GetHost(layer->effect));
+}
+
+// The layers of a draw-type walk that may hold an instance whose object has a handler for the event: the layer each
+// such instance names and the layer of its element. Found again once code has run since (a handler, a layer's
+// script or effect); with many such instances, or on many layers, every layer is walked.
+class HandlerLayers
+{
+  public:
+    HandlerLayers(CRoom* room, uint32_t type, int32_t subtype) : m_room(room), m_type(type), m_subtype(subtype) {}
+    HandlerLayers(const HandlerLayers&) = delete;
+    HandlerLayers& operator=(const HandlerLayers&) = delete;
+
+    bool MayHold(const CLayer* layer)
+    {
+        if (m_stale) Gather();
+        return m_every || std::find(m_ids, m_ids + m_count, layer->id) != m_ids + m_count;
+    }
+    void CodeRan() { m_stale = true; }
+
+  private:
+    static constexpr int32_t kMostInstances = 256;
+    static constexpr int32_t kMostLayers = 32;
+
+    void Gather()
+    {
+        m_stale = false;
+        m_count = 0;
+        const EventListPeopledSpan peopled = EventList_Peopled(m_type, m_subtype);
+        int32_t instances = 0;
+        for (int32_t k = 0; k < peopled.count; ++k)
+            instances += peopled.entries[k].object->ownInstances.Count();
+        m_every = instances > kMostInstances;
+        for (int32_t k = 0; k < peopled.count && !m_every; ++k)
+            for (const CInstance* i : peopled.entries[k].object->ownInstances.Instances())
+            {
+                if (i->m_instanceFlags & INSTANCE_FLAG_ON_LAYER) Add(i->m_layerId);
+                const auto* mapped = m_room->instanceElementMap.Find(i->m_id);
+                if (mapped && mapped->value && mapped->value->layer) Add(mapped->value->layer->id);
+                if (m_every) break;
+            }
+    }
+    void Add(int32_t id)
+    {
+        if (std::find(m_ids, m_ids + m_count, id) != m_ids + m_count) return;
+        if (m_count == kMostLayers)
+            m_every = true;
+        else
+            m_ids[m_count++] = id;
+    }
+
+    CRoom* m_room;
+    uint32_t m_type;
+    int32_t m_subtype;
+    bool m_stale = true;
+    bool m_every = false;
+    int32_t m_count = 0;
+    int32_t m_ids[kMostLayers];
+};
+
 // Runs the handler found on the instance (PerformEventForInstance without a second lookup).
 void RunFound(CInstance* instance, const Handler& handler, int32_t type, int32_t subtype)
 {
@@ -340,19 +414,31 @@ bool PerformEvent(const RoomViewRect& view, int32_t type, int32_t subtype, bool 
         }
     }
 
+    // Only the layers that may hold an instance with a handler have their elements walked; every visible layer is
+    // opened and closed.
+    HandlerLayers layers(room, uint32_t(type), subtype);
     for (CLayer* layer = room->layersTail; layer; layer = layer->prev)
     {
         if (!layer->visible) continue;
+        if (LayerRunsCode(layer)) layers.CodeRan();
         OpenLayer(layer, type, subtype);
+        if (LayerRunsCode(layer)) layers.CodeRan();
         if (!preDraw) Draw_SetDepth(LayerDrawDepth(layer));
-        for (CLayerElement* e = layer->elementsHead; e && e->kind == LayerElementKind::Instance; e = e->next)
-        {
-            CInstance* i = static_cast<CLayerInstanceElement*>(e)->instance;
-            if (!i) continue;
-            if (i->HasFlag(INSTANCE_FLAG_DEACTIVATED)) break;
-            if (const Handler handler = drawable(i)) perform(i, handler);
-        }
+        if (layers.MayHold(layer))
+            for (CLayerElement* e = layer->elementsHead; e && e->kind == LayerElementKind::Instance; e = e->next)
+            {
+                CInstance* i = static_cast<CLayerInstanceElement*>(e)->instance;
+                if (!i) continue;
+                if (i->HasFlag(INSTANCE_FLAG_DEACTIVATED)) break;
+                if (const Handler handler = drawable(i))
+                {
+                    perform(i, handler);
+                    layers.CodeRan();
+                }
+            }
+        if (LayerRunsCode(layer)) layers.CodeRan();
         CloseLayer(layer, type, subtype);
+        if (LayerRunsCode(layer)) layers.CodeRan();
     }
     return cleared;
 }

@@ -244,6 +244,60 @@ TEST_F(DrawPhaseTest, EachWalkRunsEveryInstanceWithItsObjectsHandlerForThatEvent
     EXPECT_EQ(OneFrame(), expected);
 }
 
+// A walk passes over the layers where no instance has a handler for its event; what a handler or a layer script
+// changes there meets the rest of the same walk: an instance made on a later layer, one moved to a later layer, one
+// whose object changed to one with a handler, and one made by a layer's begin script on its own layer before any
+// handler ran.
+TEST_F(DrawPhaseTest, WhatAHandlerOrALayerScriptPutsOnALaterLayerRunsInTheSameWalk)
+{
+    FixtureGame g;
+    g.Object("Probe", {kDrawBegin});
+    g.Object("Plain", {});
+    const int32_t script = g.Script();
+    gamedata::RoomDesc room{.name = "rmLater"};
+    room.instances = {Place(0, 10, 10, 100001), Place(0, 20, 10, 100002), Place(1, 30, 10, 100003),
+                      Place(1, 40, 10, 100004)};
+    room.layers = {InstanceLayer("Back", 1, 100, {100001, 100002}),
+                   InstanceLayer("Made", 2, 50, {100004}),
+                   InstanceLayer("Moved", 3, 0, {}),
+                   InstanceLayer("Changed", 4, -50, {100003}),
+                   InstanceLayer("Scripted", 5, 200, {}),
+                   InstanceLayer("First", 6, 300, {})};
+    g.Room(room);
+    static bool act = false;
+    static int32_t made = 0, scripted = 0;
+    act = false;
+    game::On("Probe", kDrawBegin,
+             [](CInstance* self, const EventRecord&)
+             {
+                 if (!act || self->m_id != 100001) return;
+                 act = false;
+                 made = Instance_CreateLayer(0, 50, 10, 2, nullptr, nullptr)->m_id;
+                 CInstance* moved = Instance_Find(100002);
+                 Room_Current->RemoveInstanceFromLayer(moved);
+                 Layer_AddInstance(Room_Current, Layer_FindById(Room_Current, 3), moved);
+                 Instance_Find(100003)->SetObject(0, true);
+             });
+    game::OnScript(
+        []
+        {
+            if (g_CurrentEvent.type == 8 && g_CurrentEvent.number == 72 && !scripted)
+                scripted = Instance_CreateLayer(0, 60, 10, 5, nullptr, nullptr)->m_id;
+        });
+    ASSERT_TRUE(Start(g));
+    const Texts before = OneFrame();
+    EXPECT_EQ(before, (Texts{"Probe#100001 Draw_72", "Probe#100002 Draw_72"}));
+    RValue number;
+    number.SetReal(script);
+    Layer_FindById(Room_Current, 5)->SetBeginScript(number);
+    act = true;
+    scripted = 0;
+    const Texts frame = OneFrame();
+    const std::string p = "Probe#";
+    EXPECT_EQ(frame, (Texts{p + std::to_string(scripted) + " Draw_72", p + "100001 Draw_72",
+                            p + std::to_string(made) + " Draw_72", p + "100002 Draw_72", p + "100003 Draw_72"}));
+}
+
 TEST_F(DrawPhaseTest, RoomsWithoutLayersDrawTheirInstancesDeepestFirst)
 {
     FixtureGame g(1);
