@@ -124,15 +124,16 @@ const VMCallSite* VM_FindCallSite(const uint32_t* operand, int n);
 // be released, or the profiler. It cannot fail, halt or throw. The caller's stack position without the callee's
 // arguments, with `back` where the caller goes on (the run state's position is left to the one who called this), or
 // null, and nothing changed, for any other return. The arguments' slots are left as they are: below the caller's stack
-// again, they hold nothing to release.
-[[gnu::always_inline]] inline uint8_t* VM_ReturnQuicklyTo(VMExec* e, VMNext& back)
+// again, they hold nothing to release. ONE_ARGUMENT: the running call is known to have one (the loop over more would
+// take registers that the common return then saves).
+template <bool ONE_ARGUMENT = false> [[gnu::always_inline]] inline uint8_t* VM_ReturnQuicklyTo(VMExec* e, VMNext& back)
 {
     VMFrame* const f = e->frame;
     VMBuffer* const buffer = f->buffer;
     const int32_t calleeArgc = e->argc;
     RValue* const calleeArgs = e->args;
     bool releases = false;
-    if (calleeArgc == 1) [[likely]]
+    if (ONE_ARGUMENT || calleeArgc == 1) [[likely]]
         releases = RValue::ContentsNeedRelease(calleeArgs[0].kind);
     else
         for (int i = 0; i < calleeArgc; ++i)

@@ -342,11 +342,12 @@ uint8_t* CompareBranch(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t 
     return VM_RunNextNow(VM_EnterScriptAnyway(VM_ScriptOfOperand(operand), n, sp, e), e, chain);
 }
 
-[[gnu::always_inline]] inline uint8_t* CallThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e,
-                                                    int32_t at, int32_t index, int32_t chain)
+// The call of n arguments (the field of its word) made, and the callee's first instruction at once.
+[[gnu::always_inline]] inline uint8_t* CallThenNext(int n, uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at,
+                                                    int32_t index, int32_t chain)
 {
     const VMCallSite* const site = VM_HeldCallSite(operand);
-    if (site && VM_EnterScriptQuickly(*site, VM_Field(word), sp, e, {at + 8, index + 1})) [[likely]]
+    if (site && VM_EnterScriptQuickly(*site, n, sp, e, {at + 8, index + 1})) [[likely]]
         return VM_RunNextKept(sp, e, {site->startAt, site->startIndex}, chain);
     return CallAnywayThenNext(sp, operand, e, at, index, chain);
 }
@@ -378,8 +379,8 @@ uint8_t* VariableWithConstantCall(uint8_t* sp, const uint32_t* operand, VMExec* 
                                   int32_t chain)
 {
     if (!PushVariableWithConstant<SOURCE, OP>(operand, e, sp)) return RunPlain(sp, operand, e, at, index);
-    // The call is the fifth instruction, 20 bytes in.
-    return CallThenNext(operand[4], sp, operand + 5, e, at + 20, index + 4, chain);
+    // The call is the fifth instruction, 20 bytes in, and has the one argument.
+    return CallThenNext(1, sp, operand + 5, e, at + 20, index + 4, chain);
 }
 
 // push.v local or self; push.e k; conv.i.v; <arithmetic>.v.v; pop.v.v the same variable, with a number in it: the
@@ -491,6 +492,22 @@ uint8_t* ArithmeticStoreLocal(uint8_t* sp, const uint32_t* operand, VMExec* e, i
     return VM_RunNextNow(sp, e, chain);
 }
 
+// The return of a call of other than one argument (out of line, as above): the common return where it can be made,
+// else the full one.
+[[gnu::noinline]] uint8_t* ReturnFromOthersThenNext(VMExec* e, int32_t at, uint8_t* sp, uint64_t low, uint64_t high,
+                                                    int32_t chain)
+{
+    VMNext next;
+    if (uint8_t* back = VM_ReturnQuicklyTo(e, next)) [[likely]]
+    {
+        back -= 16;
+        std::memcpy(back, &low, 8);
+        std::memcpy(back + 8, &high, 8);
+        return VM_RunNextKept(back, e, next, chain);
+    }
+    return ReturnAnywayThenNext(e, at, sp, low, high, chain);
+}
+
 // The ret.v at `at` that ends a fused run, with the call's stack empty at sp: the value is the result.
 [[gnu::always_inline]] inline uint8_t* ReturnValue(VMExec* e, int32_t at, uint8_t* sp, const RValue& value,
                                                    int32_t chain)
@@ -503,16 +520,18 @@ uint8_t* ArithmeticStoreLocal(uint8_t* sp, const uint32_t* operand, VMExec* e, i
         std::memcpy(sp, &value, 16);
         return sp;
     }
-    // The caller goes on at once, as the run loop would go on with it.
-    VMNext next;
-    if (uint8_t* back = VM_ReturnQuicklyTo(e, next)) [[likely]]
-    {
-        back -= 16;
-        std::memcpy(back, &value, 16);
-        return VM_RunNextKept(back, e, next, chain);
-    }
     uint64_t words[2];
     std::memcpy(words, &value, 16);
+    if (e->argc != 1) [[unlikely]]
+        return ReturnFromOthersThenNext(e, at, sp, words[0], words[1], chain);
+    // The caller goes on at once, as the run loop would go on with it.
+    VMNext next;
+    if (uint8_t* back = VM_ReturnQuicklyTo<true>(e, next)) [[likely]]
+    {
+        back -= 16;
+        std::memcpy(back, words, 16);
+        return VM_RunNextKept(back, e, next, chain);
+    }
     return ReturnAnywayThenNext(e, at, sp, words[0], words[1], chain);
 }
 
@@ -556,8 +575,9 @@ uint8_t* VariableCompareConstantBranchReturn(uint8_t* sp, const uint32_t* operan
     const VMNext next = Branch(e, at, index, 20, operand[4], result, JUMP_IF, 4);
     if (result == JUMP_IF || letMessagesThrough) [[unlikely]]
         return VM_GoOnAfterBranch(sp, e, letMessagesThrough, next, at + 20, chain);
-    // The push is the sixth instruction, 24 bytes in, and its operand the word after it.
-    const RValue* returned = NumberSource<SOURCE>(operand + 6, e);
+    // The push is the sixth instruction, 24 bytes in, and its operand the word after it: the compared variable again
+    // (as in "if (n < 2) return n") is the number already found.
+    const RValue* returned = operand[6] == operand[0] ? v : NumberSource<SOURCE>(operand + 6, e);
     if (!returned || sp != reinterpret_cast<uint8_t*>(e->frame)) return VM_RunNextKept(sp, e, next, chain);
     RValue value;
     std::memcpy(static_cast<void*>(&value), returned, 16);
@@ -567,8 +587,7 @@ uint8_t* VariableCompareConstantBranchReturn(uint8_t* sp, const uint32_t* operan
 // call.i naming a script: the call made, and the callee's first instruction at once.
 uint8_t* CallScriptThenNext(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t at, int32_t index, int32_t chain)
 {
-    const uint32_t word = operand[-1];
-    return CallThenNext(word, sp, operand, e, at, index, chain);
+    return CallThenNext(VM_Field(operand[-1]), sp, operand, e, at, index, chain);
 }
 
 // ---- Counting loops ----

@@ -149,7 +149,7 @@ RValue* VM_FindLocalAndRemember(QoObjectBase* locals, int32_t id, int32_t& remem
 // Instructions left of the test hook's budget (VM_SetInstructionBudget); -1 without one.
 extern int64_t g_VMBudget;
 // The most instructions fused steps run one after another without the run loop between them.
-inline constexpr int32_t VM_CHAIN_LIMIT = 8;
+inline constexpr int32_t VM_CHAIN_LIMIT = 32;
 // The run loop's low water: below it the stack grows before the next instruction.
 inline constexpr int32_t VM_LOW_WATER = 1024;
 // Where a step goes on: the position of the next instruction and its handler number.

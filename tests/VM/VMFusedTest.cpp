@@ -837,3 +837,64 @@ TEST_F(FusedTest, ACallFindsItsScriptAnewAfterTheScriptChanges)
         result.Free();
     }
 }
+
+// Calls of none, two and three arguments into scripts without local variables (the quick call), returned from by the
+// fused returns: what the plain handlers give, and a text among the arguments let go when the call returns a number.
+TEST_F(FusedTest, ReturnsOfCallsOfOtherArgumentCountsLetTheirArguments)
+{
+    const uint16_t noLocals = 4 << 13;
+    Script("ret0", "push.e 7\nconv.i.v\npush.e 2\nconv.i.v\nadd.v.v\nret.v\n", 0 | noLocals);
+    Script("ret2_first", "push.v arg.argument0\nret.v\n", 2 | noLocals);
+    Script("ret2_second", "push.v arg.argument1\nret.v\n", 2 | noLocals);
+    Script("ret3",
+           "push.v arg.argument2\npush.e 3\nconv.i.v\nset.v.v lt\nbf later\npush.v arg.argument2\nret.v\n"
+           "later:\npush.e 100\nconv.i.v\nret.v\n",
+           3 | noLocals);
+    // Each caller returns its call's result, the caller's argument among the call's.
+    const int32_t codes[] = {
+        Script("call0", "call.i ret0 0\nret.v\n", 1),
+        Script("call2_first", "push.v arg.argument0\npush.e 4\nconv.i.v\ncall.i ret2_first 2\nret.v\n", 1),
+        Script("call2_second", "push.v arg.argument0\npush.e 4\nconv.i.v\ncall.i ret2_second 2\nret.v\n", 1),
+        Script("call3", "push.v arg.argument0\npush.e 1\nconv.i.v\npush.v arg.argument0\ncall.i ret3 3\nret.v\n", 1),
+    };
+    ASSERT_EQ(Load(), "");
+    RValue text;
+    text.InitString("ab");
+    RValue arguments[] = {RValue(2.5), RValue(-4.0), Int64(-9), Bool(true), text};
+    const int32_t held = text.pRefString->m_refCount;
+    for (int32_t code : codes)
+        for (const RValue& a : arguments)
+        {
+            SCOPED_TRACE(std::to_string(code) + " kind " + std::to_string(a.kind));
+            EXPECT_EQ(Outcome(code, nullptr, a, false), Outcome(code, nullptr, a, true));
+            EXPECT_EQ(text.pRefString->m_refCount, held);
+        }
+    RValue n(2.5);
+    EXPECT_EQ(Run(codes[0], nullptr, {&n}).val, 9.0);
+    for (RValue& a : arguments)
+        a.Free();
+    text.Free();
+}
+
+// A recursion deep enough that the stack grows many times under the quick calls and returns (a call's record is
+// found again from where the stack moved).
+TEST_F(FusedTest, DeepRecursionThroughTheQuickCalls)
+{
+    // sum(n) = n < 1 ? n : sum(n - 1) + n
+    const int32_t sum = Script("sum",
+                               "push.v arg.argument0\npush.e 1\nconv.i.v\nset.v.v lt\nbf more\npush.v arg.argument0\n"
+                               "ret.v\nmore:\npush.v arg.argument0\npush.e 1\nconv.i.v\nsub.v.v\ncall.i sum 1\n"
+                               "push.v arg.argument0\nadd.v.v\nret.v\n",
+                               1 | (4 << 13));
+    ASSERT_EQ(Load(), "");
+    for (bool plain : {false, true})
+    {
+        SCOPED_TRACE(plain ? "plain handlers" : "fused forms");
+        VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
+        RValue deep(30000.0);
+        EXPECT_EQ(Run(sum, nullptr, {&deep}).val, 30000.0 * 30001.0 / 2);
+        RValue ten(10.0);
+        EXPECT_EQ(Run(sum, nullptr, {&ten}).val, 55.0);
+        VM_SetInstructionBudget(0);
+    }
+}
