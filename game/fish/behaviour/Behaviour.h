@@ -182,6 +182,20 @@ inline bool BackOutOfRock(pwl::Instance& self, const pwl::Object& rock, Turn tur
     return true;
 }
 
+// A fish about to swim into a rock: when the move its speeds make next (its body now clear of the rock) would carry its
+// body onto it, the part of the move that meets it is turned, the move across or the one up or down (both where each
+// alone meets it or where neither does). Judged only after the move, a fish pulled at the rock by a spring lay against
+// its face: put back one step, pulled in again the next. Whether it turned.
+inline bool TurnBeforeRock(pwl::Instance& self, const pwl::Object& rock)
+{
+    const pwl::Value dx = self[hspeed], dy = self[vspeed];
+    if (BodyInRock(self, rock, 0, 0) || !BodyInRock(self, rock, dx, dy)) return false;
+    const bool acrossMeets = BodyInRock(self, rock, dx, 0), upOrDownMeets = BodyInRock(self, rock, 0, dy);
+    if (acrossMeets || !upOrDownMeets) self[hspeed] = -dx;
+    if (upOrDownMeets || !acrossMeets) self[vspeed] = -dy;
+    return true;
+}
+
 // A fish that steers off none of the rocks: a move of this step that carried its body into one (a wall, the cave's
 // rocks, a breakable rock, the seabed's or the reef's rock, the bank or the rock under it) goes back, the fish turning
 // as `turn` says. Whether it did.

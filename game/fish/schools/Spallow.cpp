@@ -55,6 +55,10 @@ PWL_EVENT(Spallow, User, 0)
     BackOutOfRock(self, Bank) || BackOutOfRock(self, BankRock) || BackOutOfRock(self, ReefRock) ||
         BackOutOfRock(self, SeabedRock) || BackOutOfRock(self, ChasmWall);
     if (self[speed] > 15) self[speed] = 15;
+    // The springs pull the pair at each other across the deep rocks too: turned back only after a move into one, a
+    // Spallow whose mate lay beyond a seabed rock was pulled into its face again every step. Into those the move it is
+    // about to make is turned before it is made.
+    TurnBeforeRock(self, SeabedRock) || TurnBeforeRock(self, ChasmWall);
 }
 
 PWL_EVENT(Spallow, User, 2)
