@@ -57,18 +57,10 @@ PWL_EVENT(Cowfish, User, 3)
 PWL_EVENT(Cowfish, User, 2)
 {
     using namespace game::species::runone;
-    using game::fish::behaviour::BodyInRock;
     using game::fish::behaviour::ChasmWall;
     pwl::inherited();
-    if (Flag(self[game::fish::deepfish]) || self[y] <= kRisesTo || !BodyInRock(self, ChasmWall, 0, 0)) return;
-    for (double reach = 8; reach <= 512; reach *= 2)
-        for (const double side : {-1.0, 1.0})
-            if (!BodyInRock(self, ChasmWall, side * reach, 0))
-            {
-                self[hspeed] = side * kOutOfTheWall;
-                self[vspeed] = 0;
-                return;
-            }
+    if (Flag(self[game::fish::deepfish]) || self[y] <= kRisesTo) return;
+    game::fish::behaviour::RiseBesideRock(self, ChasmWall, self[game::fish::behaviour::bbox_top], kOutOfTheWall);
 }
 
 // The night hide: shallow, as any fish; deep, into the sleeping area and asleep there until the next full hour (UTC,

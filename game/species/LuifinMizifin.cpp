@@ -10,7 +10,7 @@ namespace
 {
 pwl::Var mizi{"mizi"}, lu{"lu"}, nightlight{"nightlight"}, nightlight_target{"nightlight_target"},
     nightlight_angle{"nightlight_angle"}, concerned_timer{"concerned_timer"}, light2{"light2"},
-    told_no_light{"told_no_light"}, told_light_found{"told_light_found"};
+    told_no_light{"told_no_light"}, told_light_found{"told_light_found"}, rose_aside{"rose_aside"};
 pwl::Object Light{"Light", 514};
 pwl::Sound snd_trail{"snd_trail", 6};
 
@@ -20,6 +20,9 @@ constexpr double kCatBulbNear = 100, kKeepClose = 150, kHideMatch = 0.01, kHideP
                  kBulbSearchX = 15000, kBulbSearchY = 3000, kDeepSight = 1000, kApproach = 100, kGrab = 10,
                  kApproachPull = 0.01, kApproachDrag = 0.975, kApproachTop = 15, kWorrySteps = 100, kCatTookLight = 10,
                  kDroppedDepth = -19, kCarriedDepth = -13, kLitFrame = 4;
+// Where a returning fish that sank too deep stops rising and steers for home, and how fast it swims out from under a
+// wall of the chasm on its way up.
+constexpr double kRisesTo = 4500, kAside = 4;
 
 bool Night()
 {
@@ -45,7 +48,42 @@ void Follow()
 // The pair's steps after their parent's Create: the late fish's, then each chases its partner's kind, circling.
 constexpr rows::Steps PairAfter(const pwl::Object& partner)
 {
-    return LateAfterSteps(kPair) + rows::Steps{{target_index, partner}, {allowCircling, true}};
+    return LateAfterSteps(kPair) + rows::Steps{{target_index, partner}, {allowCircling, true}, {rose_aside, false}};
+}
+
+// The pair's way home, the one-test return. Chasing each other by day nothing holds them up, and the two sink down the
+// night chasm's shaft together into the deep; from there, as out of their hide in the pocket at dawn, a return rises
+// straight up, and rising under the shaft's right wall it went up through the wall's rock for ten seconds and more.
+// Rising with the rock in its way up to its home's depth, it swims out from under the wall sideways, towards the
+// shaft, and rises there, its sideways drift ended once it is clear. Steering for home from there (risen beside the
+// right wall, the Mizifins went home across its top), it rises straight on while its body's way home meets a wall.
+void PairReturn(pwl::Instance& self)
+{
+    using game::fish::behaviour::ChasmWall;
+    using game::fish::behaviour::RiseBesideRock;
+    OneTestReturn(self);
+    const bool returning = self[state] == fs_returning && !Flag(self[deepfish]);
+    const bool rising = returning && self[y] > kRisesTo;
+    const bool aside = rising && RiseBesideRock(self, ChasmWall, self[TRUE_START_Y], kAside);
+    if (rising && !aside && Flag(self[rose_aside])) self[hspeed] = 0;
+    self[rose_aside] = aside;
+    if (!returning || rising || self[y] <= self[TRUE_START_Y]) return;
+    // The way of each corner of its body to where that corner lies at home.
+    const pwl::Value dx = self[TRUE_START_X] - self[x], dy = self[TRUE_START_Y] - self[y];
+    using game::fish::behaviour::bbox_bottom;
+    using game::fish::behaviour::bbox_left;
+    using game::fish::behaviour::bbox_right;
+    using game::fish::behaviour::bbox_top;
+    for (const pwl::Var* across : {&bbox_left, &bbox_right})
+        for (const pwl::Var* upOrDown : {&bbox_top, &bbox_bottom})
+        {
+            const pwl::Value cx = self[*across], cy = self[*upOrDown];
+            if (collision_line(cx, cy, cx + dx, cy + dy, ChasmWall.index(), true, false) >= 0)
+            {
+                self[hspeed] = 0;
+                return;
+            }
+        }
 }
 } // namespace
 } // namespace game::species::late
@@ -99,7 +137,7 @@ PWL_EVENT(Luifin, User, 15)
 
 PWL_EVENT(Luifin, User, 2)
 {
-    game::species::late::OneTestReturn(self);
+    game::species::late::PairReturn(self);
 }
 
 LATE_TRAILER(Luifin, kLuifinBite)
@@ -321,7 +359,7 @@ PWL_EVENT(Mizifin, User, 15)
 
 PWL_EVENT(Mizifin, User, 2)
 {
-    game::species::late::OneTestReturn(self);
+    game::species::late::PairReturn(self);
 }
 
 LATE_TRAILER(Mizifin, kMizifinBite)

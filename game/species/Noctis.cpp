@@ -5,6 +5,7 @@
 // by 20 a step, then lets go and sulks for 60 steps. Hooked, it rests 181 steps whenever its stamina falls below 50
 // and then recharges. A looping hum follows it by its distance to the lure.
 #include "species/Huge.h"
+#include "fish/behaviour/Behaviour.h"
 #include "species/Rows.h"
 
 namespace game::species::huge
@@ -23,6 +24,10 @@ pwl::Sprite spr_Noctis_Halloween{"spr_Noctis_Halloween", 338, 4};
 // from x 1048 at the water down to 368 at y 3417), and the large fish fleeing it there ran into that rock.
 constexpr double kCeiling = 1294, kSweepLeft = 2000, kSweepRight = 15000, kHalfSweep = 20000, kSweep = 40000;
 constexpr int32_t kHumSound = 23, kClampSound = 22;
+// Over the night chasm's walls (their lips at y 3300), the Noctis's whole body clear of them.
+constexpr double kOverTheWalls = 3000;
+using game::fish::behaviour::BackOutOfRock;
+using game::fish::behaviour::ChasmWall;
 
 pwl::Value RunClock()
 {
@@ -123,6 +128,10 @@ PWL_EVENT(Noctis, User, 0)
             self[target_y] = self[base_y] + 150 + 300 * sin(RunClock() / 500);
             if (self[target_x] < 5500) self[target_y] = min(self[target_y], 4000);
             if (self[target_x] > 12000 && self[target_x] < 14000) self[target_y] = min(self[target_y], 5000);
+            // The sweep's way crosses the night chasm's walls below their tops (the sweep's right end stands over
+            // the shaft): it goes over them.
+            if (collision_line(self[x], self[y], self[target_x], self[target_y], ChasmWall.index(), true, false) >= 0)
+                self[target_y] = min(self[target_y], kOverTheWalls);
         }
         else
         {
@@ -169,6 +178,9 @@ PWL_EVENT(Noctis, User, 0)
     if (self[speed] < 20 && !resting) self[speed] = 20;
     if (Lure[hookedFishSize] == 0) fish_lunge(0, 0, 0, 0, 0);
     if (self[y] < kCeiling) self[vspeed] += 1;
+    // At night a move into the chasm's walls is taken back (its climb out of the chamber heads for the shaft under
+    // the right wall's foot, and the sweep's pull across is far stronger than its rise): it slides along the face.
+    if (night) BackOutOfRock(self, ChasmWall);
 }
 
 PWL_EVENT(Noctis, User, 1)

@@ -161,8 +161,10 @@ PWL_EVENT(Sizzer, User, 8)
 
 SPECIES_ROW_CREATE(Baby_Sizzer, game::species::tricks::kBabySizzerRow)
 
-// Below the surface band it schools home to its parent; with its parent caught, dead or not in play, home is a point
-// that moves with the player.
+// Below the surface band it schools home to its parent; with its parent caught or dead, or with none, home is a point
+// that moves with the player. A parent put to sleep far from the camera lies still where it was last seen, and that
+// stays the home: sent to the player's point instead, the young crossed the sea to the jetty and schooled about that
+// point against the rock under the bank, brushing it a second at a time for twenty seconds a morning.
 PWL_EVENT(Baby_Sizzer, User, 0)
 {
     using namespace game::species::tricks;
@@ -173,14 +175,15 @@ PWL_EVENT(Baby_Sizzer, User, 0)
     }
     pwl::inherited();
     const pwl::Value p = self[parent];
+    const bool asleep = !p.undefined() && p >= 0 && !InPlay(p);
     const pwl::Value ps = InPlay(p) ? Read(p, state) : pwl::Value(fs_dead);
-    if (ps != fs_dead && ps != fs_caught)
+    if (!asleep && ps != fs_dead && ps != fs_caught)
     {
         const Place at = ReadPlace(p);
         self[start_x] = at.x;
         self[start_y] = at.y;
     }
-    else
+    else if (!asleep)
     {
         const Place keeper = ReadPlace(Keeper.index());
         self[start_x] = 1080 + keeper.x - Keeper[ORIGIN_X];

@@ -589,9 +589,13 @@ TEST_F(TricksterTest, TheSizzersYoungHomeToTheirParentOrToAPointByThePlayer)
     UserEvent(young, 0);
     EXPECT_EQ(Real(young, "start_x"), 1480);
     EXPECT_EQ(Real(young, "start_y"), 1250);
-    // Without a parent in play it homes as with a caught one.
+    // A parent out of play (put to sleep far from the camera, where it lies still) leaves the home where it was; with
+    // no parent at all the young homes by the player.
     Builtin("instance_destroy", sizzer);
     Set(m_keeper, "x", 0);
+    UserEvent(young, 0);
+    EXPECT_EQ(Real(young, "start_x"), 1480);
+    Set(young, "parent", -1);
     UserEvent(young, 0);
     EXPECT_EQ(Real(young, "start_x"), 1080);
     // Above the surface band it only sinks.

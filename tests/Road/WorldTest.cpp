@@ -57,7 +57,8 @@ constexpr double kIntoTheWall = 40;
 // through them at night still hiding in a way of its own, is in the rock.
 constexpr int32_t kHomeFromThePocket = 60;
 const char* const kOnItsWayHome =
-    "out of its hide it goes straight home, up through the crevice and through the chasm's walls";
+    "the return to its start: out of its hide it goes straight home, up through the crevice, rising from the deep in "
+    "front of the walls, through the chasm's walls";
 struct Instant
 {
     const char* name;
@@ -373,6 +374,8 @@ constexpr double kUnderTheSurface = kWaterLine + 500;
 // A fish may brush a rock as its pose turns its body onto it, or as it turns off the rock's face: it is off the rock
 // by the next look, a second later. One seen in the rock twice running is in it.
 constexpr int32_t kBrushSeconds = 1;
+// A fish that brushes a rock again and again lies in it all the same: a few brushes a watch, three seconds in all.
+constexpr int32_t kBrushesInAll = 3;
 // A resting Orwellian's point lies this far into the rock's top at most.
 constexpr double kRestingDepth = 8;
 // A body in the night chasm's walls.
@@ -514,7 +517,7 @@ class SeaWatch : public NewGame
     struct Record
     {
         std::string object;
-        int32_t aboveSince = -1, wayHomeFrom = -1, rockSince = -1;
+        int32_t aboveSince = -1, wayHomeFrom = -1, rockSince = -1, brushed = 0;
         bool rose = false, hidden = false;
         std::string fault;
         std::map<std::pair<std::string, const char*>, Out> outs; // by where and the rule that put it there
@@ -656,6 +659,13 @@ void SeaWatch::Sample(int32_t second, bool night)
             o.y = f.y;
             o.state = state;
             o.rule = parked ? parked->rule : nullptr;
+        }
+        if (brush && !onItsWayHome) ++r.brushed;
+        if (r.fault.empty() && brush && r.brushed > kBrushesInAll)
+        {
+            out << where << " at " << f.x << " " << f.y << " after " << second << " s (state " << state << "), "
+                << r.brushed << " s in all in brushes of a second";
+            r.fault = out.str();
         }
         if (!r.fault.empty() || leaping || parked || brush || onItsWayHome) continue;
         out << where << " at " << f.x << " " << f.y << " after " << second << " s (state " << state << ")";
@@ -865,6 +875,51 @@ TEST_F(SeaWatch, ACowfishWokenUnderTheChasmsWallsRisesOutOfThem)
         ASSERT_GE(woke[n], 0) << "it woke";
         EXPECT_GE(risen[n], 0) << "it rose, at " << Real(cowfish[n], "x") << " " << Real(cowfish[n], "y");
         EXPECT_EQ(inTheWall[n], 0) << "frames in the rock after the first two seconds";
+    }
+}
+
+// The Luifin and its two Mizifins rise home from the pocket under the night chasm beside its walls. A level-16
+// player's game started at night, two minutes before dawn, finds the three hiding there; out of their hide
+// at dawn each rises to its home over the shaft with its body (its mask as drawn) never in the walls. Risen straight
+// up from the pocket beside the shaft's right wall, the Luifin and a Mizifin steered home across the wall's top, in its
+// rock for one and a half seconds each.
+TEST_F(SeaWatch, TheLuifinAndItsMizifinsRiseFromTheirHideBesideTheChasmsWalls)
+{
+    Driver().Clock().Advance(6666666);
+    m_clock = kSpringDusk + 7 * 60;
+    m_frames = 0;
+    ASSERT_TRUE(StartAsAPlayer(m_clock, kLevelSixteen));
+    std::vector<CInstance*> pair;
+    for (const Fish& f : EveryFishLiveOrWaiting())
+        if (f.object == "Luifin" || f.object == "Mizifin") pair.push_back(f.self);
+    ASSERT_EQ(pair.size(), 3u);
+    const int32_t wall = Object_Find("ChasmRock");
+    std::vector<int64_t> hid(pair.size(), -1), out(pair.size(), -1), inTheWall(pair.size(), 0), risen(pair.size(), -1);
+    for (int64_t frame = 0; frame < 4 * kMinute && Driver().Running(); ++frame)
+    {
+        Frame();
+        bool all = true;
+        for (size_t n = 0; n < pair.size(); ++n)
+        {
+            CInstance* f = pair[n];
+            if (risen[n] >= 0) continue;
+            all = false;
+            const double state = Real(f, "state");
+            if (state == kNightHide && Real(f, "y") > kFloor) hid[n] = frame;
+            if (hid[n] >= 0 && out[n] < 0 && state == kReturning) out[n] = frame;
+            if (out[n] < 0) continue;
+            inTheWall[n] += Builtin("place_meeting", f, {Real(f, "x"), Real(f, "y"), wall}).real() > 0;
+            if (Real(f, "y") < 3000) risen[n] = frame;
+        }
+        if (all) break;
+    }
+    for (size_t n = 0; n < pair.size(); ++n)
+    {
+        SCOPED_TRACE(Object_GetName(pair[n]->m_objectIndex) + std::string(" ") + std::to_string(n));
+        ASSERT_GE(out[n], 0) << "it hid in the pocket and came out at dawn";
+        EXPECT_GE(risen[n], 0) << "it rose over the walls' tops, at " << Real(pair[n], "x") << " "
+                               << Real(pair[n], "y");
+        EXPECT_EQ(inTheWall[n], 0) << "frames in the walls";
     }
 }
 
