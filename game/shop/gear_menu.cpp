@@ -2,6 +2,8 @@
 // and the other is sold (the hat base pays its value when it is destroyed). The "No Hat" card is made by nobody here.
 #include "shop/Gear.h"
 
+#include <algorithm>
+
 namespace game::shop
 {
 namespace
@@ -79,12 +81,19 @@ PWL_EVENT(GearMenu, Draw, 0)
     using namespace game::shop;
     namespace hud = game::hud;
     const pwl::Value bx = self[spawn_base_x], by = self[spawn_base_y];
+    // The title stays where the menu opened, but the cards keep their place beside the cat, who rides the boat up and
+    // down on the water (most in the first seconds of a game, as the boat settles): the plate under them reaches down
+    // as far as they do, so that no card's value hangs over its foot.
+    double drop = 0;
+    for (const pwl::Value& card : {pwl::Value(self[card1]), pwl::Value(self[card2])})
+        if (!card.undefined() && instance_exists(card)) drop = std::max(drop, Read(card, y).real() - (by.real() - 80));
+    const pwl::Value bottom = by + kPlateBottom + drop;
     if (Lure[gear] > 0)
-        DrawMenuPlate(bx + kPlateLeft, by + kPlateTop, bx + kPlateRight, by + kPlateBottom);
+        DrawMenuPlate(bx + kPlateLeft, by + kPlateTop, bx + kPlateRight, bottom);
     else
     {
         DrawMenuPlate(bx + kPlateLeft, by + kPlateTop, bx + kPlateRight, by + kBannerBottom);
-        DrawMenuPlate(bx + kPlateLeft, by + kBannerBottom, bx + kColumnRight, by + kPlateBottom);
+        DrawMenuPlate(bx + kPlateLeft, by + kBannerBottom, bx + kColumnRight, bottom);
         DrawMenuPlate(bx + kPlateLeft + 1, by + kBannerBottom - 1, bx + kColumnRight - 1, by + kBannerBottom + 1,
                       false);
     }

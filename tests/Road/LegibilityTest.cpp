@@ -1022,8 +1022,12 @@ struct KnownFault
     const char* kind;
     const char* reason;
 };
-// None stands now: the upgrade tip, which the level label and bar were drawn over, rises clear of them.
-const std::vector<KnownFault> kKnownFaults{};
+const std::vector<KnownFault> kKnownFaults{
+    {"Increases max active quests by one.", "GearCard", "drawn over its label",
+     "a message rests at the middle of the view in front of every menu, and the hat cards stand 60 to 150 px either "
+     "side of that middle, from 80 above it to 80 below: a message wider than 120 px lies over a card's description "
+     "for as long as it rests"},
+};
 const KnownFault* Known(const std::string& fault)
 {
     for (const KnownFault& k : kKnownFaults)
@@ -1829,6 +1833,39 @@ TEST_P(Legibility, EveryTextReadsOverTheSellHut)
     // By night most fish keep to the deep chasm.
     EXPECT_TRUE(landed || night) << "a fish is reeled in at the hut";
     if (landed) Look("catch-at-the-hut");
+    ReportFaults();
+}
+
+// The worn hat's menu opened from the hat icon at the start of a game from the slot of level 50, while the messages
+// of the start come one after another: each rests at the middle of the view, in front of the menu as of everything
+// (the card's description under it is the known fault above), and reads on its tag over the card, the banner and the
+// sea; the card's name, hat and value and the menu's title read around it.
+TEST_P(Legibility, TheHatMenuReadsUnderTheMessagesOfTheStart)
+{
+    const bool night = std::string(GetParam()) == "night";
+    SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
+    ASSERT_TRUE(EnterTheWorld(SlotOfLevel50(""), 0)) << "the game did not start in the world";
+    RunUntil([&] { return First("icon_Hats") && Get(First("icon_Hats"), "visible").real() > 0.5; }, 300);
+    ASSERT_TRUE(Click(First("icon_Hats"), 20));
+    ASSERT_TRUE(First("GearCard")) << "the worn hat's card is dealt";
+    std::vector<double> seen;
+    for (int32_t k = 0; k < 900 && seen.size() < 2; ++k)
+    {
+        Wait(1);
+        CInstance* card = First("GearCard");
+        ASSERT_TRUE(card) << "the hat menu stays open";
+        if (Get(card, "x").real() != Get(card, "target_x").real()) continue;
+        const int32_t messages = Object_Find("Message");
+        for (int32_t n = 0; CInstance* m = Instance_FindNth(nullptr, nullptr, messages, n); ++n)
+            if (Get(m, "visible").real() > 0.5 && !Get(m, "headingIn").real() && !Get(m, "headingOut").real() &&
+                std::find(seen.begin(), seen.end(), Get(m, "id").real()) == seen.end())
+            {
+                seen.push_back(Get(m, "id").real());
+                Look("hat-under-message-" + std::to_string(seen.size()));
+                break;
+            }
+    }
+    EXPECT_EQ(seen.size(), 2u) << "messages of the start come to rest over the open hat menu";
     ReportFaults();
 }
 
