@@ -186,7 +186,7 @@ class Member : public Access<Member>
         if (m_object) [[likely]]
         {
             const int32_t id = m_var->id();
-            if (const MemberBlock::Entry* e = OwnEntry(m_object, *m_var->place()))
+            if (const MemberBlock::Entry* e = FirstBlockEntry(m_object, *m_var->place()))
             {
                 // The id follows the value record's kind word: one compare of the two words checks both.
                 uint64_t kindAndId;
@@ -205,7 +205,7 @@ class Member : public Access<Member>
     [[gnu::always_inline]] void set(const Value& v) const
     {
         if (m_object && !v.raw().HoldsReference() && !g_ManagedObjectGuard.active) [[likely]]
-            if (MemberBlock::Entry* e = OwnEntry(m_object, *m_var->place());
+            if (MemberBlock::Entry* e = FirstBlockEntry(m_object, *m_var->place());
                 e && e->id == m_var->id() && PlainKind(e->value.kind)) [[likely]]
             {
                 e->value.v64 = v.raw().v64;
@@ -235,16 +235,20 @@ class Member : public Access<Member>
     }
 
   private:
-    // The entry at `place` of the first member block when that block lies in the object's own storage (an
-    // instance's), else null: its address is the object's plus a constant and the place, so that its load waits for
-    // nothing but the object's pointer, and the check of the place is against the capacity in the object's own line.
-    // Worked out where the access is written (a call there costs more than the read); a struct's block, which lies
-    // elsewhere, is read by the calls below.
-    [[gnu::always_inline]] static MemberBlock::Entry* OwnEntry(QoObjectBase* object, int32_t place)
+    // The entry at `place` of the first member block, or null past it. When that block lies in the object's own
+    // storage (an instance's), its address is the object's plus a constant and the place, so that its load waits for
+    // nothing but the object's pointer, and the check of the place is against the capacity in the object's own line;
+    // a struct's block, which lies elsewhere, is one load further (its pointer beside that capacity). Worked out where
+    // the access is written: a call there costs more than the read.
+    [[gnu::always_inline]] static MemberBlock::Entry* FirstBlockEntry(QoObjectBase* object, int32_t place)
     {
-        if (static_cast<uint32_t>(place) >= static_cast<uint32_t>(object->m_ownBlockCapacity)) return nullptr;
-        auto* block = reinterpret_cast<MemberBlock*>(reinterpret_cast<char*>(object) + kInstanceMemberBlockOffset);
-        return block->entries() + place;
+        if (static_cast<uint32_t>(place) < static_cast<uint32_t>(object->m_ownBlockCapacity)) [[likely]]
+            return reinterpret_cast<MemberBlock*>(reinterpret_cast<char*>(object) + kInstanceMemberBlockOffset)
+                       ->entries() +
+                   place;
+        if (static_cast<uint32_t>(place) < static_cast<uint32_t>(object->m_firstBlockCapacity))
+            return object->m_memberBlock->entries() + place;
+        return nullptr;
     }
     // The bits of the real that the float field at this offset of an instance reads as.
     [[gnu::always_inline]] static int64_t FieldBits(const QoObjectBase* instance, uint32_t offset)

@@ -1197,6 +1197,75 @@ TEST_F(FacadeTest, StructsOfOneShapeHoldTheirMembersAtOneEntry)
     EXPECT_EQ(nullptr, again->FindMember(swim_depth.id()));
 }
 
+// A handle's writes over a struct's member, read and written where the handle remembers it in the struct's block,
+// leave the record what the general road leaves: every kind written over every other, a text let go when a number
+// takes its place and kept while a value holds it, and the same through a second struct of another shape that the
+// handle reaches in turn (the member at another entry there), a struct with no member yet, and a removed member.
+TEST_F(FacadeTest, WritesOverAStructsMembersInPlaceKeepEveryKindAndLetTextsGo)
+{
+    QoObjectBase* first = Struct_New();
+    QoObjectBase* second = Struct_New();
+    pwl::Instance a{first}, b{second};
+    b[swim_depth] = 0;
+    a[swim_speed] = 0;
+    b[swim_speed] = 0;
+    ASSERT_NE(first->FirstBlockPlaceOf(first->FindMember(swim_speed.id())),
+              second->FirstBlockPlaceOf(second->FindMember(swim_speed.id())));
+    // Two reads of each teach the handle both places (the first finds the member's entry, the second its place).
+    for (pwl::Instance* s : {&a, &a, &b, &b})
+        EXPECT_EQ(0, (*s)[swim_speed].get().real());
+
+    const pwl::Value gill("gill"), real(2.5), other(-1.0), yes(true), undefined, last(4.0);
+    RefString* const text = gill.raw().pRefString;
+    const struct Step
+    {
+        const char* what;
+        const pwl::Value& written;
+        ValueKind kind;
+        int held; // the references to the text the two structs hold after the write
+    } steps[] = {
+        {"a real", real, ValueKind::Real, 0},
+        {"a text over it", gill, ValueKind::String, 2},
+        {"a real over the text", other, ValueKind::Real, 0},
+        {"a boolean", yes, ValueKind::Bool, 0},
+        {"a text again", gill, ValueKind::String, 2},
+        {"undefined over it", undefined, ValueKind::Undefined, 0},
+        {"a real last", last, ValueKind::Real, 0},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        // Each write right after a read, as `+=` does: the read has brought the struct's place to the front.
+        for (pwl::Instance* who : {&a, &b})
+        {
+            (void)(*who)[swim_speed].get();
+            (*who)[swim_speed] = s.written;
+        }
+        EXPECT_EQ(1 + s.held, text->m_refCount);
+        for (QoObjectBase* who : {first, second})
+        {
+            const RValue* record = who->FindMember(swim_speed.id());
+            EXPECT_TRUE(record->Is(s.kind));
+            const pwl::Value read = pwl::Instance{who}[swim_speed];
+            EXPECT_EQ(record->kind, read.raw().kind);
+            EXPECT_EQ(record->v64, read.raw().v64);
+        }
+    }
+    a[swim_speed] += 1;
+    b[swim_speed] -= 1;
+    EXPECT_EQ(5, first->FindMember(swim_speed.id())->val);
+    EXPECT_EQ(3, second->FindMember(swim_speed.id())->val);
+    EXPECT_EQ(0, second->FindMember(swim_depth.id())->val) << "the member at the first struct's place";
+
+    pwl::Instance empty{Struct_New()};
+    EXPECT_TRUE(empty[swim_speed].get().raw().Is(ValueKind::Unset));
+    RemoveMember(first, swim_speed);
+    EXPECT_TRUE(a[swim_speed].get().raw().Is(ValueKind::Unset));
+    a[swim_speed] = 6;
+    EXPECT_EQ(6, first->FindMember(swim_speed.id())->val);
+    EXPECT_EQ(3, b[swim_speed].get().real());
+}
+
 namespace
 {
 
