@@ -45,6 +45,14 @@ void Follow()
     if (follow) pwl::inherited();
 }
 
+// The chase's way past the rocks: a move into one is turned back where it came from; and the move it is about to
+// make into the night chasm's walls is turned before it is made. Turned back only after it, a Mizifin chasing its
+// Luifin over the left wall's top was pulled into the rock again every step and lay in it for seconds.
+void ChaseClearOfTheRocks(pwl::Instance& self)
+{
+    TurnBackFromTheRocks(self) || game::fish::behaviour::TurnBeforeRock(self, game::fish::behaviour::ChasmWall);
+}
+
 // The pair's steps after their parent's Create: the late fish's, then each chases its partner's kind, circling.
 constexpr rows::Steps PairAfter(const pwl::Object& partner)
 {
@@ -104,7 +112,7 @@ PWL_EVENT(Luifin, Create, 0)
 PWL_EVENT(Luifin, User, 0)
 {
     pwl::inherited();
-    game::species::late::TurnBackFromTheRocks(self);
+    game::species::late::ChaseClearOfTheRocks(self);
 }
 
 PWL_EVENT(Luifin, User, 5)
@@ -164,7 +172,7 @@ PWL_EVENT(Mizifin, Create, 0)
 PWL_EVENT(Mizifin, User, 0)
 {
     pwl::inherited();
-    game::species::late::TurnBackFromTheRocks(self);
+    game::species::late::ChaseClearOfTheRocks(self);
 }
 
 PWL_EVENT(Mizifin, User, 5)

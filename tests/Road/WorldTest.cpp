@@ -923,6 +923,54 @@ TEST_F(SeaWatch, TheLuifinAndItsMizifinsRiseFromTheirHideBesideTheChasmsWalls)
     }
 }
 
+// A jetty school's Cuddlefish comes to the water line under the bank's overhang, its body on the bank's rock and its
+// point just clear of it, and swims off. A player's game saved while one lay stunned there (its place and the hour it
+// wakes at, as the save keeps a stunned fish) goes on at a spring noon, the draw events on: once awake it never stands
+// still with its body on the shore, and it is off the shore within a second. Put back every step by the bank's rule
+// and sent up into the overhang again by its school's step, one stood dead there for minutes.
+TEST_F(SeaWatch, ACuddlefishUnderTheBanksOverhangSwimsOffIt)
+{
+    // The school fish of the jetty's first school homed nearest the school's own home, and where it lay.
+    constexpr double kHomeX = 1178.369019, kHomeY = 1341.981079, kX = 1007.43, kY = 1288.5;
+    m_clock = kSpringNoon.clock;
+    m_frames = 0;
+    // It wakes as the game has loaded.
+    const double wakes = 25569 + double(m_clock + 3) / 86400;
+    std::ostringstream slot;
+    slot << kLevelSixteen << "[Stunned]\ncount=\"1\"\nf0_spec=\"Cuddlefish\"\n"
+         << std::setprecision(10) << "f0_tsx=\"" << kHomeX << "\"\nf0_tsy=\"" << kHomeY << "\"\n";
+    for (const char* key : {"_x", "_bx", "_sx"})
+        slot << "f0" << key << "=\"" << kX << "\"\n";
+    for (const char* key : {"_y", "_by", "_sy"})
+        slot << "f0" << key << "=\"" << kY << "\"\n";
+    slot << "f0_dt=\"" << std::setprecision(17) << wakes << "\"\n" << std::setprecision(6);
+    const std::string saved = slot.str();
+    ASSERT_TRUE(StartAsAPlayer(m_clock, saved.c_str()));
+    CInstance* fish = nullptr;
+    for (const Fish& f : EveryFish())
+        if (f.object == "Cuddlefish" && std::abs(Real(f.self, "TRUE_START_X") - kHomeX) < 0.01 &&
+            std::abs(Real(f.self, "TRUE_START_Y") - kHomeY) < 0.01)
+            fish = f.self;
+    ASSERT_NE(fish, nullptr);
+    const int32_t shore[] = {Object_Find("Cliff"), Object_Find("CliffBottom")};
+    int64_t still = 0, onTheShore = 0;
+    double lastX = 0, lastY = 0;
+    for (int64_t frame = 0; frame < 20 * 60 && Driver().Running(); ++frame)
+    {
+        Frame();
+        const double fx = Real(fish, "x"), fy = Real(fish, "y");
+        bool on = false;
+        for (const int32_t rock : shore)
+            on |= Builtin("place_meeting", fish, {fx, fy, rock}).real() > 0;
+        still += on && fx == lastX && fy == lastY;
+        onTheShore += on && frame > 60;
+        lastX = fx;
+        lastY = fy;
+    }
+    EXPECT_EQ(still, 0) << "frames standing still on the shore; at " << Real(fish, "x") << " " << Real(fish, "y");
+    EXPECT_EQ(onTheShore, 0) << "frames on the shore after the first second";
+}
+
 class World : public NewGame, public ::testing::WithParamInterface<Instant>
 {
 };

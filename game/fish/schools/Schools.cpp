@@ -135,10 +135,14 @@ void CuddleStep(pwl::Instance& fish, CuddleKind kind)
     // out undone with every move.
     if (fish[x] < kNearBank)
     {
-        using game::fish::behaviour::BackOutOfRock, game::fish::behaviour::Turn;
-        const bool backed = BackOutOfRock(fish, game::fish::behaviour::BankRock, Turn::OutToSea) ||
-                            BackOutOfRock(fish, game::fish::behaviour::Bank, Turn::OutToSea);
-        if (backed && fish[y] < 1294)
+        using game::fish::behaviour::BackOutOfRock, game::fish::behaviour::BodyInRock, game::fish::behaviour::Turn;
+        using game::fish::behaviour::Bank, game::fish::behaviour::BankRock;
+        const bool backed = BackOutOfRock(fish, BankRock, Turn::OutToSea) || BackOutOfRock(fish, Bank, Turn::OutToSea);
+        // A body that lay on the rock already and still does heads off it as the back-out turned it, without the
+        // bounce: pushed up the bank's face to the water line under its overhang by a big fish's push, a Cuddlefish
+        // was bounced up into the overhang every step, each move undone, and stood dead there for minutes.
+        const bool stillOnIt = backed && (BodyInRock(fish, BankRock, 0, 0) || BodyInRock(fish, Bank, 0, 0));
+        if (backed && !stillOnIt && fish[y] < 1294)
         {
             if (fish[vspeed] > 0) fish[vspeed] = -fish[vspeed];
             if (fish[hspeed] < 1) fish[hspeed] = 1;

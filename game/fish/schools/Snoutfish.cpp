@@ -94,9 +94,11 @@ PWL_EVENT(Snoutfish, User, 0)
         self[stunned] -= 1;
     fish_avoid_wall(130);
     if (self[collided]) self[stunned] = 90;
-    // Hovering by a companion down at the seabed, or making for a home far ahead at the floor, it swam into the
-    // seabed's rocks, the cave's and the night chasm's walls: from a rock that is no wall it turns back.
-    for (const pwl::Object* rock : {&SeabedRock, &ReefRock, &CaveRock, &CaveRockBig, &BreakableRock, &ChasmWall})
+    // Hovering by a companion down at the seabed or by the bank, or making for a home far ahead at the floor, it swam
+    // into the seabed's rocks, the cave's and the night chasm's walls and the bank's shore: from a rock that is no wall
+    // it turns back.
+    for (const pwl::Object* rock :
+         {&SeabedRock, &ReefRock, &CaveRock, &CaveRockBig, &BreakableRock, &ChasmWall, &Bank, &BankRock})
         if (game::fish::behaviour::BackOutOfRock(self, *rock)) break;
 }
 
