@@ -16,6 +16,15 @@ pwl::Path pth_garump{"pth_garump", 0};
 pwl::Object KingfishData{"KingfishData", 283};
 
 constexpr double kGiveUp = 1000, kClamp = 10, kYoungDepth = 1294;
+pwl::Global all_fish{"all_fish"};
+pwl::Function ds_list_find_index{"ds_list_find_index"};
+
+// A fish the game's activation has put to sleep: out of play, yet still among the game's fish (every fish is listed
+// from its Create to its Destroy), where a destroyed one is not.
+bool Asleep(const pwl::Value& fish)
+{
+    return !fish.undefined() && fish >= 0 && !InPlay(fish) && ds_list_find_index(all_fish, fish) >= 0;
+}
 
 // The young: tinted and drifting, no path; after the school's Create its respawn, the data object of its steering,
 // its worth, no parent yet (the Sizzer that made it sets one) and its lunge.
@@ -161,10 +170,11 @@ PWL_EVENT(Sizzer, User, 8)
 
 SPECIES_ROW_CREATE(Baby_Sizzer, game::species::tricks::kBabySizzerRow)
 
-// Below the surface band it schools home to its parent; with its parent caught or dead, or with none, home is a point
-// that moves with the player. A parent put to sleep far from the camera lies still where it was last seen, and that
-// stays the home: sent to the player's point instead, the young crossed the sea to the jetty and schooled about that
-// point against the rock under the bank, brushing it a second at a time for twenty seconds a morning.
+// Below the surface band it schools home to its parent; with its parent caught or dead, gone from the game, or with
+// none, home is a point that moves with the player. A parent put to sleep far from the camera lies still where it was
+// last seen, and that stays the home: sent to the player's point instead, the young crossed the sea to the jetty and
+// schooled about that point against the rock under the bank, brushing it a second at a time for twenty seconds a
+// morning.
 PWL_EVENT(Baby_Sizzer, User, 0)
 {
     using namespace game::species::tricks;
@@ -175,7 +185,7 @@ PWL_EVENT(Baby_Sizzer, User, 0)
     }
     pwl::inherited();
     const pwl::Value p = self[parent];
-    const bool asleep = !p.undefined() && p >= 0 && !InPlay(p);
+    const bool asleep = Asleep(p);
     const pwl::Value ps = InPlay(p) ? Read(p, state) : pwl::Value(fs_dead);
     if (!asleep && ps != fs_dead && ps != fs_caught)
     {

@@ -589,15 +589,23 @@ TEST_F(TricksterTest, TheSizzersYoungHomeToTheirParentOrToAPointByThePlayer)
     UserEvent(young, 0);
     EXPECT_EQ(Real(young, "start_x"), 1480);
     EXPECT_EQ(Real(young, "start_y"), 1250);
-    // A parent out of play (put to sleep far from the camera, where it lies still) leaves the home where it was; with
-    // no parent at all the young homes by the player.
-    Builtin("instance_destroy", sizzer);
+    // A parent put to sleep by the game's activation (far from the camera, where it lies still) leaves the home where
+    // it was; a parent gone from the game, or none at all, sends the young home by the player.
+    Set(sizzer, "state", fs_onpath);
+    UserEvent(young, 0);
+    const double parentX = Real(sizzer, "x");
+    Builtin("instance_deactivate_object", m_keeper, {Id(sizzer)});
     Set(m_keeper, "x", 0);
     UserEvent(young, 0);
-    EXPECT_EQ(Real(young, "start_x"), 1480);
+    EXPECT_EQ(Real(young, "start_x"), parentX) << "asleep";
+    Builtin("instance_activate_object", m_keeper, {Id(sizzer)});
+    Builtin("instance_destroy", sizzer);
+    UserEvent(young, 0);
+    EXPECT_EQ(Real(young, "start_x"), 1080) << "destroyed";
+    Set(m_keeper, "x", 200);
     Set(young, "parent", -1);
     UserEvent(young, 0);
-    EXPECT_EQ(Real(young, "start_x"), 1080);
+    EXPECT_EQ(Real(young, "start_x"), 1280) << "none";
     // Above the surface band it only sinks.
     Set(young, "y", 1293.9);
     Set(young, "vspeed", 0);
