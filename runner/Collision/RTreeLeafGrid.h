@@ -156,6 +156,7 @@ class RTreeLeafGrid
     };
     template <class Visit> void ReportCandidates(int32_t bucket, size_t count, Visit& visit);
     Scan m_scan;
+    Scan m_wideScan; // the wide entries' rectangles, gathered for the pair sweep
     std::vector<Candidate> m_candidates;
     static constexpr size_t kCandidates = 4096;
     std::vector<int32_t> m_hits; // a search's hits, its first entries
@@ -323,13 +324,39 @@ template <class Visit> void RTreeLeafGrid::PairsEach(Visit&& visit)
             }
             ReportCandidates(b, count, visit);
         }
-    // The entries kept out of the cells, against every entry; two of them once, from the lower slot.
-    for (const int32_t w : m_wide)
+    // The entries kept out of the cells, against every entry; two of them once, from the lower slot. The wide ones
+    // are gathered side by side, so that each entry is read once and tested against four of them at a time: a room
+    // of many small instances has a few dozen wide ones, and more of them the more small ones crowd the cells.
+    if (m_wide.empty()) return;
+    const size_t wide = m_wide.size(), padded = (wide + 3) & ~size_t(3);
+    Scan& scan = m_wideScan;
+    scan.Reserve(padded);
+    for (size_t j = 0; j < wide; ++j)
     {
-        const RTreeRect r = m_entries[size_t(w)].rect;
-        for (int32_t k = 0, n = Size(); k < n; ++k)
-            if (k != w && m_data[size_t(k)] && !(k < w && entries[k].span.x0 == kWide) &&
-                RTree_Overlap(r, entries[k].rect))
-                visit(w, k);
+        const RTreeRect& r = entries[m_wide[j]].rect;
+        scan.minX[j] = r.minX;
+        scan.minY[j] = r.minY;
+        scan.maxX[j] = r.maxX;
+        scan.maxY[j] = r.maxY;
+    }
+    for (size_t j = wide; j < padded; ++j)
+    {
+        scan.minX[j] = scan.minY[j] = kInf;
+        scan.maxX[j] = scan.maxY[j] = -kInf;
+    }
+    const int32_t* wideSlots = m_wide.data();
+    for (int32_t k = 0, n = Size(); k < n; ++k)
+    {
+        if (!m_data[size_t(k)]) continue;
+        const RTreeRect r = entries[k].rect;
+        const bool isWide = entries[k].span.x0 == kWide;
+        for (size_t at = 0; at < padded; at += 4)
+            // The padding is masked off too: an entry unbounded on every side meets it.
+            for (uint32_t bits = OverlapBits(r, scan, at) & (wide - at >= 4 ? 0xFu : (1u << (wide - at)) - 1u); bits;
+                 bits &= bits - 1)
+            {
+                const int32_t w = wideSlots[at + size_t(__builtin_ctz(bits))];
+                if (k != w && !(isWide && k < w)) visit(w, k);
+            }
     }
 }

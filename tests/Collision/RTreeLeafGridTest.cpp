@@ -30,7 +30,8 @@ float Pick(std::mt19937& rng, int lo, int hi)
 }
 
 // Mostly small boxes on whole coordinates (so that edges often just touch), some long thin ones over many cells, a few
-// unbounded on one side, a few huge ones, and a few far off (as a room's parked instances are) or beyond any cell.
+// unbounded on one side or on every side, a few huge ones, and a few far off (as a room's parked instances are) or
+// beyond any cell.
 RTreeRect RandomRect(std::mt19937& rng)
 {
     auto pick = [&](int lo, int hi) { return Pick(rng, lo, hi); };
@@ -51,6 +52,8 @@ RTreeRect RandomRect(std::mt19937& rng)
         return RTreeRect{x - 1e8f, y - 1e8f, x - 1e8f + pick(0, 12), y - 1e8f + pick(0, 12)};
     case 6:
         return RTreeRect{1e30f, y, 1e30f, y + 5};
+    case 7:
+        return RTreeRect{-kInf, -kInf, kInf, kInf};
     default:
         return RTreeRect{x, y, x + pick(0, 12), y + pick(0, 12)};
     }
