@@ -25,6 +25,7 @@ namespace
 constexpr int32_t kSizes[] = {8, 16, 32, 64};
 constexpr int32_t kKinds = int32_t(sizeof kSizes / sizeof kSizes[0]);
 constexpr float kRoomSide = 3000.0f;
+constexpr int32_t kWallLength = 480;
 
 // A current room of instances of four box objects (8, 16, 32 and 64 pixels square), each kind with a collision event
 // with the next, events that do nothing.
@@ -32,6 +33,7 @@ struct World
 {
     CRoom* room = nullptr;
     int32_t objects[kKinds] = {};
+    int32_t wall = -1;
     std::vector<CInstance*> instances;
 
     World()
@@ -57,6 +59,20 @@ struct World
             from->AddOwnEvent(EVENT_COLLISION, objects[(k + 1) % kKinds], 0);
             from->flags |= OBJECT_FLAG_COLLISION;
         }
+        // A wall: a long thin box over many of the grid's cells, with which the smallest kind has an event.
+        Sprite_PlaceRecord(kKinds, new CSprite(), "wall");
+        CSprite* w = Sprite_Get(kKinds);
+        w->m_width = kWallLength;
+        w->m_height = 16;
+        w->m_bboxLeft = w->m_bboxTop = 0;
+        w->m_bboxRight = float(kWallLength - 1);
+        w->m_bboxBottom = 15;
+        w->m_frameCount = 1;
+        w->ComputeCullRadius();
+        wall = Object_Add();
+        Object_Get(wall)->sprite = kKinds;
+        Object_Get(wall)->flags |= OBJECT_FLAG_COLLISION;
+        Object_Get(objects[0])->AddOwnEvent(EVENT_COLLISION, wall, 0);
         room = new CRoom();
         Room_Current = room;
     }
@@ -107,13 +123,18 @@ float SpreadSide(int32_t n)
 // instance, the overlapping pairs found and their events performed. range(1) instances of the first kind are parked
 // far off, as a game parks instances it keeps out of play. The crowd fills the whole room (spread 0), so that four
 // times the movers meet about sixteen times the pairs, or (spread 1) a square as dense as 5,000 in the room, so that
-// the pairs grow as the movers do and the pass's cost a mover shows.
+// the pairs grow as the movers do and the pass's cost a mover shows. range(3) walls stand still across the room,
+// each over more of the grid's cells than a box is kept in, as a room's long pieces of scenery are.
 void BM_CollisionEventPass(benchmark::State& state)
 {
     const int32_t n = int32_t(state.range(0));
     World world;
     for (int32_t k = 0; k < state.range(1); ++k)
         world.room->CreateInstanceAtDepth(-1e8f, -1e8f + float(k) * 100.0f, 0, world.objects[0]);
+    std::mt19937 random(4321);
+    std::uniform_real_distribution<float> at(0.0f, kRoomSide - float(kWallLength));
+    for (int32_t k = 0; k < state.range(3); ++k)
+        world.room->CreateInstanceAtDepth(at(random), at(random), 0, world.wall);
     world.Populate(n, true, state.range(2) ? SpreadSide(n) : kRoomSide);
     int64_t step = 0;
     for (auto _ : state)
@@ -127,13 +148,14 @@ void BM_CollisionEventPass(benchmark::State& state)
     state.counters["steps_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CollisionEventPass)
-    ->ArgNames({"movers", "parked", "spread"})
-    ->Args({1000, 0, 0})
-    ->Args({5000, 0, 0})
-    ->Args({5000, 1, 0})
-    ->Args({20000, 0, 0})
-    ->Args({1000, 0, 1})
-    ->Args({20000, 0, 1})
+    ->ArgNames({"movers", "parked", "spread", "walls"})
+    ->Args({1000, 0, 0, 0})
+    ->Args({5000, 0, 0, 0})
+    ->Args({5000, 1, 0, 0})
+    ->Args({20000, 0, 0, 0})
+    ->Args({1000, 0, 1, 0})
+    ->Args({20000, 0, 1, 0})
+    ->Args({5000, 0, 0, 40})
     ->Unit(benchmark::kMicrosecond);
 
 // place_meeting of one instance at positions over the whole room, against all instances or one object's; with
