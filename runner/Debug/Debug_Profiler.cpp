@@ -10,6 +10,7 @@
 #include "DataFile/LoadedGame.h"
 #include "Base/GamePaths.h"
 #include "VM/VM_FunctionTable.h"
+#include "VM/VM_Code.h"
 #include "VM/VM_CodeObject.h"
 
 #include <algorithm>
@@ -182,6 +183,8 @@ void CProfiler::BeginFrame()
         m_frameStart = 0;
         return;
     }
+    // The calls the interpreter makes its quick way are not marked: it finds them anew once the profiler is on.
+    if (!g_ProfilerOn) VM_ForgetCallSites();
     g_ProfilerOn = true;
     m_inFrame = true;
     m_previousOverhead = m_overhead;

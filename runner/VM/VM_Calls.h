@@ -3,7 +3,6 @@
 // of VM_Exec.cpp.
 #pragma once
 
-#include "Base/CommandLine.h"
 #include "Base/ProfileMarkers.h"
 #include "Collector/MemberNames.h"
 #include "Script/Script_Main.h"
@@ -23,16 +22,17 @@
     return script ? script->GetCode() : nullptr;
 }
 
-// Makes `code` (of `buffer`, whose step table is `handlers`) the running code, its words and tables at hand; nothing
-// to do when it already is.
-[[gnu::always_inline]] inline void VM_RunIn(CCode* code, VMBuffer* buffer, VMStep* handlers, VMExec* e)
+// Makes `code` (of `buffer`) the running code, its words and tables at hand; nothing to do when it already is. A run's
+// step table is always its buffer's (tables prepared or let go move no running code's), so the same code and buffer
+// have the same table.
+[[gnu::always_inline]] inline void VM_RunIn(CCode* code, VMBuffer* buffer, VMExec* e)
 {
-    if (code == e->code && buffer == e->buffer && handlers == e->handlers) [[likely]]
+    if (code == e->code && buffer == e->buffer) [[likely]]
         return;
     e->code = code;
     e->buffer = buffer;
     e->words = buffer->m_code;
-    e->handlers = handlers;
+    e->handlers = buffer->m_handlers;
     e->positions = buffer->m_positions;
     e->size = buffer->m_blockSize;
 }
@@ -62,7 +62,7 @@
 uint8_t* VM_EnterScriptAnyway(CCode* script, int n, uint8_t* sp, VMExec* exec);
 
 // What a call instruction naming a script found of its callee where the common call may enter it (see
-// VM_EnterScriptQuickly): its code, buffer and tables, and its first instruction. It holds while the count of changes
+// VM_EnterScriptQuickly): its code and buffer, and its first instruction. It holds while the count of changes
 // (g_VMCallSiteGeneration) is the one it was found under; the entries are shared by the call instructions through the
 // address of their operand, which each keeps as its own.
 struct alignas(64) VMCallSite
@@ -73,7 +73,7 @@ struct alignas(64) VMCallSite
     int32_t startIndex = 0; // its handler number
     CCode* code = nullptr;
     VMBuffer* buffer = nullptr;
-    VMStep* handlers = nullptr;
+    const uint32_t* startOperand = nullptr; // the word after the first instruction's (its step's operand)
 };
 inline constexpr uint32_t VM_CALL_SITES = 512;
 extern VMCallSite g_VMCallSites[VM_CALL_SITES];
@@ -91,14 +91,14 @@ const VMCallSite* VM_FindCallSite(const uint32_t* operand, int n);
 
 // The commonest call, as the full entry makes it with less to decide and no call out (so without saving registers):
 // into the callee a call site found (a callee without local variables whose tables are prepared, given all its
-// arguments), where they stand aligned, with room on the stack, and neither the trace nor the profiler on. It sets no
-// prototype and cannot fail, halt or throw. The caller goes on at `back` after it; the callee's first instruction is
-// the site's start, where the run is left to the one who called this. False, and nothing changed, for any other
-// call.
+// arguments), where they stand aligned, with room on the stack (no site is found while the trace or the profiler is
+// on: see VM_FindCallSite). It sets no prototype and cannot fail, halt or throw. The caller goes on at `back` after
+// it; the callee's first instruction is the site's start, where the run is left to the one who called this. False,
+// and nothing changed, for any other call.
 [[gnu::always_inline]] inline bool VM_EnterScriptQuickly(const VMCallSite& site, int n, uint8_t*& sp, VMExec* e,
                                                          VMNext back)
 {
-    if (g_CommandLine.trace || g_ProfilerOn || (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) ||
+    if ((reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) ||
         sp - e->stack < int64_t(sizeof(VMFrame)) + 8 + VM_LOW_WATER) [[unlikely]]
         return false;
     VMFrame* f = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
@@ -110,7 +110,7 @@ const VMCallSite* VM_FindCallSite(const uint32_t* operand, int n);
     e->args = reinterpret_cast<RValue*>(sp);
     e->argc = n;
     // Into the callee's code (a recursive call keeps its words and tables).
-    VM_RunIn(site.code, site.buffer, site.handlers, e);
+    VM_RunIn(site.code, site.buffer, e);
     Array_SetCurrentOwner(e->self);
     e->locals = nullptr;
     e->localsGiven = 1;
@@ -148,7 +148,7 @@ template <bool ONE_ARGUMENT = false> [[gnu::always_inline]] inline uint8_t* VM_R
     e->self = f->self;
     e->other = f->other;
     // Back into the caller's code (a return within the same code keeps its words and tables).
-    VM_RunIn(code, buffer, buffer->m_handlers, e);
+    VM_RunIn(code, buffer, e);
     uint8_t* const record = reinterpret_cast<uint8_t*>(f);
     e->frame = reinterpret_cast<VMFrame*>(record + f->callerRecord);
     e->locals = f->locals;

@@ -409,7 +409,13 @@ bool VM_RequestFits(int64_t bytes)
 {
     if (!code || !code->m_pVM) return;
     if (Host::StackHeadroom() < VM_NATIVE_HEADROOM) StackOverflow(code->m_name);
-    if (g_CommandLine.trace) g_DebugConsole->Output("script = %s\n", code->m_name ? code->m_name : "");
+    // The trace reports every call: the calls found before it was switched on are found anew (none is found while
+    // it is on).
+    if (g_CommandLine.trace) [[unlikely]]
+    {
+        VM_ForgetCallSites();
+        g_DebugConsole->Output("script = %s\n", code->m_name ? code->m_name : "");
+    }
     if (argc < 0) argc = 0;
     const int32_t c = std::max(argc, code->m_argumentCount);
     // The first block holds every argument, the bottom frame record and room to work.
@@ -671,6 +677,10 @@ VMCallSite g_VMCallSites[VM_CALL_SITES];
 const VMCallSite* VM_FindCallSite(const uint32_t* operand, int n)
 {
     if (const VMCallSite* held = VM_HeldCallSite(operand)) return held;
+    // No site is found while the trace or the profiler is on (the full call reports and marks each call): they are
+    // switched on before the game's code runs or, for the profiler, with the sites forgotten.
+    if (g_CommandLine.trace || g_ProfilerOn) [[unlikely]]
+        return nullptr;
     CCode* const code = VM_ScriptOfOperand(operand);
     VMBuffer* const buffer = code ? code->m_pVM : nullptr;
     if (!buffer || !buffer->m_handlers || buffer->m_generation != g_VMRegistryGeneration || n < code->m_argumentCount ||
@@ -683,9 +693,9 @@ const VMCallSite* VM_FindCallSite(const uint32_t* operand, int n)
     site.generation = g_VMCallSiteGeneration;
     site.startAt = start;
     site.startIndex = buffer->m_positions[start / 4];
+    site.startOperand = buffer->m_code + start / 4 + 1;
     site.code = code;
     site.buffer = buffer;
-    site.handlers = buffer->m_handlers;
     return &site;
 }
 

@@ -92,7 +92,9 @@ template <Source SOURCE> [[gnu::always_inline]] inline RValue* NumberSource(cons
     else if constexpr (SOURCE == Source::Argument)
     {
         const int32_t n = int32_t(*operand & VARREF_ID_MASK) - InstanceBuiltinCount - 2;
-        if (uint32_t(n) < uint32_t(e->argc)) v = &e->args[n];
+        if (uint32_t(n) >= uint32_t(e->argc)) return nullptr;
+        v = &e->args[n];
+        return (v->kind & KIND_MASK) == uint32_t(ValueKind::Real) ? v : nullptr;
     }
     else if (e->locals)
         v = VM_FindLocal(e->locals, operand);
@@ -335,7 +337,7 @@ uint8_t* CompareBranch(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t 
     const int n = VM_Field(operand[-1]);
     if (const VMCallSite* site = VM_FindCallSite(operand, n))
         if (VM_EnterScriptQuickly(*site, n, sp, e, {at + 8, index + 1}))
-            return VM_RunNextKept(sp, e, {site->startAt, site->startIndex}, chain);
+            return VM_RunStartKept(sp, e, {site->startAt, site->startIndex}, site->startOperand, chain);
     e->current = at;
     e->position = at + 8;
     e->nextHandler = index + 1;
@@ -348,7 +350,7 @@ uint8_t* CompareBranch(uint8_t* sp, const uint32_t* operand, VMExec* e, int32_t 
 {
     const VMCallSite* const site = VM_HeldCallSite(operand);
     if (site && VM_EnterScriptQuickly(*site, n, sp, e, {at + 8, index + 1})) [[likely]]
-        return VM_RunNextKept(sp, e, {site->startAt, site->startIndex}, chain);
+        return VM_RunStartKept(sp, e, {site->startAt, site->startIndex}, site->startOperand, chain);
     return CallAnywayThenNext(sp, operand, e, at, index, chain);
 }
 
@@ -535,6 +537,41 @@ uint8_t* ArithmeticStoreLocal(uint8_t* sp, const uint32_t* operand, VMExec* e, i
     return ReturnAnywayThenNext(e, at, sp, words[0], words[1], chain);
 }
 
+// The ret.v at `at` that ends a fused run with a number it worked out, where the common return does not take it (the
+// end of the run, a call of other than one argument, a return the full way); out of line, as above.
+[[gnu::noinline]] uint8_t* ReturnNumberOtherwise(VMExec* e, int32_t at, uint8_t* sp, double d, int32_t chain)
+{
+    RValue value;
+    PutNumber(reinterpret_cast<uint8_t*>(&value), d);
+    uint64_t words[2];
+    std::memcpy(words, &value, 16);
+    if (e->depth == 0)
+    {
+        e->current = at;
+        e->position = e->size;
+        sp -= 16;
+        std::memcpy(sp, words, 16);
+        return sp;
+    }
+    if (e->argc != 1) return ReturnFromOthersThenNext(e, at, sp, words[0], words[1], chain);
+    return ReturnAnywayThenNext(e, at, sp, words[0], words[1], chain);
+}
+
+// The same return of a number: the number stays in its register until it is written where the caller goes on.
+[[gnu::always_inline]] inline uint8_t* ReturnNumber(VMExec* e, int32_t at, uint8_t* sp, double d, int32_t chain)
+{
+    if (e->depth == 0 || e->argc != 1) [[unlikely]]
+        return ReturnNumberOtherwise(e, at, sp, d, chain);
+    VMNext next;
+    if (uint8_t* back = VM_ReturnQuicklyTo<true>(e, next)) [[likely]]
+    {
+        back -= 16;
+        VM_PutReal(back, d);
+        return VM_RunNextKept(back, e, next, chain);
+    }
+    return ReturnNumberOtherwise(e, at, sp, d, chain);
+}
+
 // push.v argument or local; ret.v with a number in the variable and nothing else of the call's on the stack: the
 // number is the call's result.
 template <Source SOURCE>
@@ -556,9 +593,7 @@ uint8_t* ArithmeticReturn(uint8_t* sp, const uint32_t* operand, VMExec* e, int32
     if (!VM_ItemIsReal(sp) || !VM_ItemIsReal(sp + 16) || sp + 32 != reinterpret_cast<uint8_t*>(e->frame) ||
         (OP == OP_MOD && std::fabs(VM_ItemReal(sp)) < 1e-10))
         return RunPlain(sp, operand, e, at, index);
-    RValue value;
-    PutNumber(reinterpret_cast<uint8_t*>(&value), Arithmetic<OP>(VM_ItemReal(sp + 16), VM_ItemReal(sp)));
-    return ReturnValue(e, at + 4, sp + 32, value, chain);
+    return ReturnNumber(e, at + 4, sp + 32, Arithmetic<OP>(VM_ItemReal(sp + 16), VM_ItemReal(sp)), chain);
 }
 
 // The same followed, where the branch is not taken, by push.v of the same kind of variable; ret.v (an early return, as

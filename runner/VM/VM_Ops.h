@@ -173,6 +173,18 @@ struct VMNext
     VM_EnterPlain(e, word, at, index);
     return VM_PlainHandlers(e)[index](word, sp, operand, e);
 }
+// Goes on into a callee's first instruction, as VM_RunNextKept, with that instruction's operand the call site keeps.
+[[gnu::always_inline]] inline uint8_t* VM_RunStartKept(uint8_t* sp, VMExec* e, VMNext next, const uint32_t* operand,
+                                                       int32_t chain)
+{
+    if (chain <= 1) [[unlikely]]
+    {
+        e->position = next.at;
+        e->nextHandler = next.index;
+        return sp;
+    }
+    return e->handlers[next.index](sp, operand, e, next.at, next.index, chain - 1);
+}
 // Runs the step of the instruction at `next`, which may run `chain` more after it. The end of the code has a step of
 // its own (its handler number is the instruction count), which hands the run back: a step never looks for the end.
 [[gnu::always_inline]] inline uint8_t* VM_RunAt(VMNext next, uint8_t* sp, VMExec* e, int32_t chain)
@@ -189,7 +201,8 @@ struct VMNext
 // The handler number of the instruction at a byte position of the running code.
 [[gnu::always_inline]] inline VMNext VM_NextAt(const VMExec* e, int32_t position)
 {
-    return {position, e->positions[position / 4]};
+    // Positions are never negative: a shift, without the rounding of a signed division.
+    return {position, e->positions[uint32_t(position) >> 2]};
 }
 // Runs the instruction the run state says is next at once, as the run loop would run it next: a fused step that calls
 // out (a call, a return) ends with it where the call left the run able to go on, since the loop's checks between the

@@ -304,6 +304,28 @@ TEST_F(ProfilerTest, InterpretedCallsAreMarkedAndARunStoppedShortClosesItsCalls)
     EXPECT_EQ(f.calls.at(Folded(1, uint32_t(spin))), 1u);
 }
 
+// Calls the interpreter has made its quick way (unmarked) while the profiler was off are marked once it is on: each
+// call of a frame counts, by both the argument-minus-constant step and the call step.
+TEST_F(ProfilerTest, CallsMadeBeforeTheProfilerWasOnAreMarkedOnceItIs)
+{
+    const int32_t more = Script("more", "push.v arg.argument0\npush.e 1\nconv.i.v\nadd.v.v\nret.v", 1 | (4 << 13));
+    const int32_t main = Code("main",
+                              "push.v arg.argument0\npush.e 1\nconv.i.v\nsub.v.v\ncall.i more 1\n"
+                              "push.v arg.argument0\ncall.i more 1\nadd.v.v\nret.v",
+                              1);
+    ASSERT_EQ(Load(), "");
+    RValue five(5.0);
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(Run(main, nullptr, {&five}).val, 11.0);
+    StartForDebugger();
+    g_Profiler.BeginFrame();
+    EXPECT_EQ(Run(main, nullptr, {&five}).val, 11.0);
+    g_Profiler.EndFrame();
+    const Figures f = Hand();
+    ASSERT_EQ(f.calls.count(Folded(1, uint32_t(more))), 1u);
+    EXPECT_EQ(f.calls.at(Folded(1, uint32_t(more))), 2u);
+}
+
 TEST_F(ProfilerTest, DisabledSuspendedOrQuietCountsNoFrame)
 {
     // Not set up (a quiet game): the debugger cannot switch it on.

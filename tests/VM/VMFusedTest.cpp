@@ -2,10 +2,12 @@
 // runs twice, with the fused forms and with the plain handlers (a run under an instruction budget takes them), over
 // numbers (where the fused forms act) and over other kinds (which they hand on).
 #include "VM/VMProgram.h"
+#include "support/ConsoleLines.h"
 
 #include "Collector/MemberNames.h"
 #include "VM/VM_Exception.h"
 #include "VM/VM_Ops.h"
+#include "Base/CommandLine.h"
 #include "Base/WindowAccess.h"
 #include "Host/Events/Events.h"
 #include "Value/Value_Error.h"
@@ -874,6 +876,61 @@ TEST_F(FusedTest, ReturnsOfCallsOfOtherArgumentCountsLetTheirArguments)
     for (RValue& a : arguments)
         a.Free();
     text.Free();
+}
+
+// A number a callee's last arithmetic works out goes back however the call must return: the quick way, the full way
+// when its one argument holds a text to let go, and at the bottom of the run, where it is the run's result.
+TEST_F(FusedTest, ANumberWorkedOutAtAReturnGoesBackEveryWay)
+{
+    // Its sum of two numbers on the stack is returned by the arithmetic's own step (a constant pushed as a double
+    // leaves the addition to it).
+    Script("five", "push.e 2\nconv.i.v\npush.d 3\nconv.d.v\nadd.v.v\nret.v\n", 1 | (4 << 13));
+    // The caller's own sum of the two calls is the run's result.
+    const int32_t caller = Script(
+        "calls_five", "push.v arg.argument0\ncall.i five 1\npush.v arg.argument0\ncall.i five 1\nadd.v.v\nret.v\n", 1);
+    ASSERT_EQ(Load(), "");
+    RValue text;
+    text.InitString("gill");
+    const int32_t held = text.pRefString->m_refCount;
+    RValue number(2.5);
+    for (RValue* a : {&number, &text})
+    {
+        SCOPED_TRACE(a->Is(ValueKind::String) ? "a text" : "a number");
+        EXPECT_EQ(Outcome(caller, nullptr, *a, false), Outcome(caller, nullptr, *a, true));
+        EXPECT_EQ(Run(caller, nullptr, {a}).val, 10.0);
+        EXPECT_EQ(text.pRefString->m_refCount, held);
+    }
+    text.Free();
+}
+
+// The trace names every script call, also those of call instructions that found their script the quick way before it
+// was switched on; switched off, it names none again.
+TEST_F(FusedTest, ATraceSwitchedOnNamesTheCallsFoundBeforeIt)
+{
+    Script("more", "push.v arg.argument0\npush.e 1\nconv.i.v\nadd.v.v\nret.v\n", 1 | (4 << 13));
+    // more(n - 1) + more(n): a call made by the argument-minus-constant step, one by the call step after a push.
+    const int32_t main = Code("main",
+                              "push.v arg.argument0\npush.e 1\nconv.i.v\nsub.v.v\ncall.i more 1\n"
+                              "push.v arg.argument0\ncall.i more 1\nadd.v.v\nret.v\n",
+                              1);
+    ASSERT_EQ(Load(), "");
+    RValue five(5.0);
+    for (const bool traced : {false, false, true, true, false})
+    {
+        SCOPED_TRACE(traced ? "traced" : "not traced");
+        g_CommandLine.trace = traced;
+        ConsoleLines lines;
+        {
+            DebugConsoleScope scope(lines);
+            EXPECT_EQ(Run(main, nullptr, {&five}).val, 11.0);
+        }
+        size_t calls = 0;
+        for (size_t at = lines.text.find("script call = pwl_Script_more"); at != std::string::npos;
+             at = lines.text.find("script call = pwl_Script_more", at + 1))
+            ++calls;
+        EXPECT_EQ(calls, traced ? 2u : 0u) << lines.text;
+    }
+    g_CommandLine.trace = false;
 }
 
 // A recursion deep enough that the stack grows many times under the quick calls and returns (a call's record is
