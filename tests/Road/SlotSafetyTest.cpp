@@ -35,6 +35,7 @@
 #include <poll.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1161,6 +1162,30 @@ TEST_F(SlotSafety, TheDataFileAndTheSaveAreaAreRefusedInThePlayersWords)
     }
 }
 
+// A window's title as its program set it. A program running in a UTF-8 locale sets the title as UTF-8 text, in the
+// window manager's own property and in WM_NAME with that encoding, which XFetchName does not read (it returns Latin-1
+// text only); the titles looked for here are plain ASCII, so the bytes of either encoding compare as they are.
+std::string WindowName(Display* x, Window window)
+{
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    for (const Atom property : {XInternAtom(x, "_NET_WM_NAME", False), static_cast<Atom>(XA_WM_NAME)})
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long length = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &length, &after,
+                               &data) != Success)
+            continue;
+        std::string name;
+        const bool text = data && format == 8 && (type == utf8 || type == XA_STRING);
+        if (text) name.assign(reinterpret_cast<const char*>(data), length);
+        if (data) XFree(data);
+        if (text) return name;
+    }
+    return "";
+}
+
 // The size of the first mapped top-level window titled `title` on the X display; {-1, -1} when there is none.
 std::pair<int, int> WindowSize(const std::string& display, const char* title)
 {
@@ -1176,12 +1201,10 @@ std::pair<int, int> WindowSize(const std::string& display, const char* title)
     {
         for (unsigned i = 0; i < count && size.first < 0; ++i)
         {
-            char* name = nullptr;
             XWindowAttributes attributes{};
-            if (XFetchName(x, children[i], &name) && name && std::strcmp(name, title) == 0 &&
-                XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
+            if (WindowName(x, children[i]) == title && XGetWindowAttributes(x, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
                 size = {attributes.width, attributes.height};
-            if (name) XFree(name);
         }
         if (children) XFree(children);
     }
