@@ -3,6 +3,10 @@
 // every other waits hidden. MessageTwoSize draws two lines in two fonts.
 #include "hud/Hud.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace game::hud
 {
 namespace
@@ -12,22 +16,80 @@ using fish::id;
 using fish::x;
 using fish::y;
 pwl::Var DISPLAY_DURATION{"DISPLAY_DURATION"}, X_BUFFER{"X_BUFFER"}, headingIn{"headingIn"}, headingOut{"headingOut"},
-    text{"text"}, text2{"text2"}, font2{"font2"}, leave_time{"leave_time"}, lowest_id{"lowest_id"};
+    text{"text"}, text2{"text2"}, font2{"font2"}, leave_time{"leave_time"}, lowest_id{"lowest_id"},
+    bbox_left{"bbox_left"}, bbox_top{"bbox_top"}, bbox_right{"bbox_right"}, bbox_bottom{"bbox_bottom"};
+pwl::Object AnyCard{"Card", 325};
+pwl::Function line_height{"string_height"};
+
+// How far a card's drawing reaches past its box: its picture stands up over its top edge, and its value (and the
+// menu's plate) hang below its foot. The tag's own margin round a message's lines, and the foot of the view the
+// level bar keeps.
+constexpr double kCardReachUp = 40, kCardReachDown = 90, kTagMargin = 6, kViewFoot = 56;
 
 pwl::Value CameraX()
 {
     return Read(Camera.index(), x);
 }
 
-// One line of the message, centred on its place with the given vertical alignment, in the interface's look, on a dark
+// One line of the message, centred on (x, at) with the given vertical alignment, in the interface's look, on a dark
 // tag of its own: a message rests over the sky, the shore, the cat and the sea, which its light text does not read on.
-void Line(pwl::Instance& self, const pwl::Value& in_font, int32_t valign, const pwl::Value& line)
+void Line(pwl::Instance& self, const pwl::Value& at, const pwl::Value& in_font, int32_t valign, const pwl::Value& line)
 {
     draw_set_font(in_font);
     draw_set_halign(1);
     draw_set_valign(valign);
-    DrawTextTag(self[x], self[y], line, 1, valign);
-    draw_text_shadowed(self[x], self[y], line);
+    DrawTextTag(self[x], at, line, 1, valign);
+    draw_text_shadowed(self[x], at, line);
+}
+
+struct LineSize
+{
+    double width, height;
+};
+LineSize SizeOf(const pwl::Value& in_font, const pwl::Value& line)
+{
+    draw_set_font(in_font);
+    const pwl::Value shown = string_hash_to_newline(line);
+    return {string_width(shown).real(), line_height(shown).real()};
+}
+
+// Where the message's lines are drawn: at its place, the middle of the view, unless a menu is open and one of its
+// cards (with what the card draws round it) stands in that band across the message's width where it rests; then the
+// nearest band of the view clear of every card, below the cards first. `above` and `below` are how far the lines and
+// their tags reach over and under the place, `width` how wide they are.
+double DrawnAt(pwl::Instance& self, double width, double above, double below)
+{
+    const double place = pwl::Value(self[y]).real();
+    if (!fish::instance_exists(Handler.index())) return place;
+    struct Box
+    {
+        double top, bottom;
+    };
+    std::vector<Box> cards;
+    const double left = CameraX().real() - width * 0.5 - kTagMargin,
+                 right = CameraX().real() + width * 0.5 + kTagMargin;
+    for (pwl::Instance& c : pwl::with(AnyCard))
+    {
+        const pwl::Value l = c[bbox_left], t = c[bbox_top], r = c[bbox_right], b = c[bbox_bottom];
+        if (r.real() > left && l.real() < right) cards.push_back({t.real() - kCardReachUp, b.real() + kCardReachDown});
+    }
+    const auto clear = [&](double at)
+    {
+        for (const Box& b : cards)
+            if (at - above < b.bottom && at + below > b.top) return false;
+        return true;
+    };
+    if (clear(place)) return place;
+    const double viewTop = __view_get(view_selector::y, 0).real(),
+                 viewBottom = viewTop + __view_get(view_selector::height, 0).real() - kViewFoot;
+    const auto fits = [&](double at) { return at - above >= viewTop && at + below <= viewBottom && clear(at); };
+    double down = INFINITY, up = -INFINITY;
+    for (const Box& b : cards)
+    {
+        if (b.bottom + above > place && b.bottom + above < down && fits(b.bottom + above)) down = b.bottom + above;
+        if (b.top - below < place && b.top - below > up && fits(b.top - below)) up = b.top - below;
+    }
+    return down < INFINITY ? down : up > -INFINITY ? up : place;
 }
 } // namespace
 } // namespace game::hud
@@ -108,7 +170,10 @@ PWL_EVENT(Message, Step, 2)
 PWL_EVENT(Message, Draw, 0)
 {
     using namespace game::hud;
-    if (InMainView()) Line(self, self[font], 1, self[text]);
+    if (!InMainView()) return;
+    const LineSize size = SizeOf(self[font], self[text]);
+    const double half = size.height * 0.5 + kTagMargin;
+    Line(self, DrawnAt(self, size.width, half, half), self[font], 1, self[text]);
 }
 
 PWL_EVENT(MessageTwoSize, Create, 0)
@@ -126,6 +191,9 @@ PWL_EVENT(MessageTwoSize, Draw, 0)
 {
     using namespace game::hud;
     if (!InMainView()) return;
-    Line(self, self[font], 2, self[text]);
-    Line(self, self[font2], 0, self[text2]);
+    const LineSize first = SizeOf(self[font], self[text]), second = SizeOf(self[font2], self[text2]);
+    const pwl::Value at =
+        DrawnAt(self, std::max(first.width, second.width), first.height + kTagMargin, second.height + kTagMargin);
+    Line(self, at, self[font], 2, self[text]);
+    Line(self, at, self[font2], 0, self[text2]);
 }

@@ -1022,12 +1022,8 @@ struct KnownFault
     const char* kind;
     const char* reason;
 };
-const std::vector<KnownFault> kKnownFaults{
-    {"Increases max active quests by one.", "GearCard", "drawn over its label",
-     "a message rests at the middle of the view in front of every menu, and the hat cards stand 60 to 150 px either "
-     "side of that middle, from 80 above it to 80 below: a message wider than 120 px lies over a card's description "
-     "for as long as it rests"},
-};
+// None stands now: a message that rests while a menu is open is drawn clear of the menu's cards.
+const std::vector<KnownFault> kKnownFaults{};
 const KnownFault* Known(const std::string& fault)
 {
     for (const KnownFault& k : kKnownFaults)
@@ -1837,9 +1833,8 @@ TEST_P(Legibility, EveryTextReadsOverTheSellHut)
 }
 
 // The worn hat's menu opened from the hat icon at the start of a game from the slot of level 50, while the messages
-// of the start come one after another: each rests at the middle of the view, in front of the menu as of everything
-// (the card's description under it is the known fault above), and reads on its tag over the card, the banner and the
-// sea; the card's name, hat and value and the menu's title read around it.
+// of the start come one after another: each rests in front of the menu as of everything, drawn clear of the card (its
+// hat, name, description and value) and reading on its tag, with the menu's title and every card text around it.
 TEST_P(Legibility, TheHatMenuReadsUnderTheMessagesOfTheStart)
 {
     const bool night = std::string(GetParam()) == "night";
