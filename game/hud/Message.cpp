@@ -17,14 +17,43 @@ using fish::x;
 using fish::y;
 pwl::Var DISPLAY_DURATION{"DISPLAY_DURATION"}, X_BUFFER{"X_BUFFER"}, headingIn{"headingIn"}, headingOut{"headingOut"},
     text{"text"}, text2{"text2"}, font2{"font2"}, leave_time{"leave_time"}, lowest_id{"lowest_id"},
-    bbox_left{"bbox_left"}, bbox_top{"bbox_top"}, bbox_right{"bbox_right"}, bbox_bottom{"bbox_bottom"};
-pwl::Object AnyCard{"Card", 325};
+    bbox_left{"bbox_left"}, bbox_top{"bbox_top"}, bbox_right{"bbox_right"}, bbox_bottom{"bbox_bottom"},
+    frame_width{"width"}, frame_height{"height"};
+pwl::Object AnyCard{"Card", 325}, AnyCatalogue{"Catalog", 556}, ControlsPanel{"Controls", 163};
 pwl::Function line_height{"string_height"};
 
 // How far a card's drawing reaches past its box: its picture stands up over its top edge, and its value (and the
 // menu's plate) hang below its foot. The tag's own margin round a message's lines, and the foot of the view the
 // level bar keeps.
 constexpr double kCardReachUp = 40, kCardReachDown = 90, kTagMargin = 6, kViewFoot = 56;
+
+struct Box
+{
+    double left, top, right, bottom;
+};
+
+// Where the open menus' text lies, in the room: every card (a shop's, the upgrade lists', the hat menu's, the save
+// menu's) with what it draws round its box; a catalogue's whole frame (its tabs, its list of entries, its scroll bar
+// and its completion all lie inside it); the controls' picture.
+std::vector<Box> MenuText()
+{
+    std::vector<Box> boxes;
+    const auto boxOf = [](pwl::Instance& it, double up, double down) -> Box
+    {
+        const pwl::Value l = it[bbox_left], t = it[bbox_top], r = it[bbox_right], b = it[bbox_bottom];
+        return {l.real(), t.real() - up, r.real(), b.real() + down};
+    };
+    for (pwl::Instance& card : pwl::with(AnyCard))
+        boxes.push_back(boxOf(card, kCardReachUp, kCardReachDown));
+    for (pwl::Instance& screen : pwl::with(AnyCatalogue))
+    {
+        const pwl::Value l = screen[x], t = screen[y], w = screen[frame_width], h = screen[frame_height];
+        boxes.push_back({l.real(), t.real(), l.real() + w.real(), t.real() + h.real()});
+    }
+    for (pwl::Instance& panel : pwl::with(ControlsPanel))
+        boxes.push_back(boxOf(panel, 0, 0));
+    return boxes;
+}
 
 pwl::Value CameraX()
 {
@@ -53,29 +82,21 @@ LineSize SizeOf(const pwl::Value& in_font, const pwl::Value& line)
     return {string_width(shown).real(), line_height(shown).real()};
 }
 
-// Where the message's lines are drawn: at its place, the middle of the view, unless a menu is open and one of its
-// cards (with what the card draws round it) stands in that band across the message's width where it rests; then the
-// nearest band of the view clear of every card, below the cards first. `above` and `below` are how far the lines and
-// their tags reach over and under the place, `width` how wide they are.
+// Where the message's lines are drawn: at its place, the middle of the view, unless a menu is open and some of its
+// text (a card with what it draws round it, a catalogue's panel) stands in that band across the message's width where
+// it rests; then the nearest band of the view clear of all of it, below it first. `above` and `below` are how far the
+// lines and their tags reach over and under the place, `width` how wide they are.
 double DrawnAt(pwl::Instance& self, double width, double above, double below)
 {
     const double place = pwl::Value(self[y]).real();
     if (!fish::instance_exists(Handler.index())) return place;
-    struct Box
-    {
-        double top, bottom;
-    };
-    std::vector<Box> cards;
     const double left = CameraX().real() - width * 0.5 - kTagMargin,
                  right = CameraX().real() + width * 0.5 + kTagMargin;
-    for (pwl::Instance& c : pwl::with(AnyCard))
-    {
-        const pwl::Value l = c[bbox_left], t = c[bbox_top], r = c[bbox_right], b = c[bbox_bottom];
-        if (r.real() > left && l.real() < right) cards.push_back({t.real() - kCardReachUp, b.real() + kCardReachDown});
-    }
+    std::vector<Box> menu = MenuText();
+    std::erase_if(menu, [&](const Box& b) { return b.right <= left || b.left >= right; });
     const auto clear = [&](double at)
     {
-        for (const Box& b : cards)
+        for (const Box& b : menu)
             if (at - above < b.bottom && at + below > b.top) return false;
         return true;
     };
@@ -84,7 +105,7 @@ double DrawnAt(pwl::Instance& self, double width, double above, double below)
                  viewBottom = viewTop + __view_get(view_selector::height, 0).real() - kViewFoot;
     const auto fits = [&](double at) { return at - above >= viewTop && at + below <= viewBottom && clear(at); };
     double down = INFINITY, up = -INFINITY;
-    for (const Box& b : cards)
+    for (const Box& b : menu)
     {
         if (b.bottom + above > place && b.bottom + above < down && fits(b.bottom + above)) down = b.bottom + above;
         if (b.top - below < place && b.top - below > up && fits(b.top - below)) up = b.top - below;

@@ -993,22 +993,27 @@ const std::string kSlotMain =
     "lure0=\"1.000000\"\nlure1=\"1.000000\"\nlure2=\"0.000000\"\nlure3=\"-1.000000\"\n"
     "lure4=\"-1.000000\"\nlure5=\"-1.000000\"\n";
 
-// That slot with its catalogue: of every three species one caught (best lives 0 to 3 in turn), one seen, one listed but
-// not yet met.
-std::string Slot()
+// A catalogue section: of every three species one caught (best lives 0 to 3 in turn), one seen, one listed but not yet
+// met.
+std::string CatalogueSection()
 {
-    std::string slot = kSlotMain;
-    slot += "[Hatalog]\nhat0=\"1.000000\"\n[Catalog]\n";
+    std::string section = "[Catalog]\n";
     const int32_t entries[] = {63, 66, 58, 17};
     for (int32_t c = 0; c < 4; ++c)
         for (int32_t p = 0; p < entries[c]; ++p)
         {
             const int32_t count = p % 3 == 0 ? 1 + p % 5 : p % 3 == 1 ? 0 : -2, life = count > 0 ? p % 4 : -1;
             const std::string at = std::to_string(c) + std::to_string(p);
-            slot += "f" + at + "=\"" + std::to_string(count) + ".000000\"\nli" + at + "=\"" + std::to_string(life) +
-                    ".000000\"\npop" + at + "=\"1000.000000\"\n";
+            section += "f" + at + "=\"" + std::to_string(count) + ".000000\"\nli" + at + "=\"" + std::to_string(life) +
+                       ".000000\"\npop" + at + "=\"1000.000000\"\n";
         }
-    return slot;
+    return section;
+}
+
+// That slot with its catalogue.
+std::string Slot()
+{
+    return kSlotMain + "[Hatalog]\nhat0=\"1.000000\"\n" + CatalogueSection();
 }
 
 // Faults the check finds that are known, each one text (its words, the object that draws it and the kind of fault)
@@ -1832,35 +1837,62 @@ TEST_P(Legibility, EveryTextReadsOverTheSellHut)
     ReportFaults();
 }
 
-// The worn hat's menu opened from the hat icon at the start of a game from the slot of level 50, while the messages
-// of the start come one after another: each rests in front of the menu as of everything, drawn clear of the card (its
-// hat, name, description and value) and reading on its tag, with the menu's title and every card text around it.
-TEST_P(Legibility, TheHatMenuReadsUnderTheMessagesOfTheStart)
+// Each menu a player opens from the HUD at the start of a game from the slot of level 50 with a catalogue, while the
+// messages of the start come one after another: each message rests in front of the menu as of everything, drawn clear
+// of the menu's text (a card's picture, name, description and value; the catalogue's tabs, entries and scroll bar) and
+// reading on its tag, with every text of the menu around it.
+TEST_P(Legibility, EveryMenuReadsUnderTheMessagesOfTheStart)
 {
     const bool night = std::string(GetParam()) == "night";
-    SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
-    ASSERT_TRUE(EnterTheWorld(SlotOfLevel50(""), 0)) << "the game did not start in the world";
-    RunUntil([&] { return First("icon_Hats") && Get(First("icon_Hats"), "visible").real() > 0.5; }, 300);
-    ASSERT_TRUE(Click(First("icon_Hats"), 20));
-    ASSERT_TRUE(First("GearCard")) << "the worn hat's card is dealt";
-    std::vector<double> seen;
-    for (int32_t k = 0; k < 900 && seen.size() < 2; ++k)
+    struct Menu
     {
-        Wait(1);
-        CInstance* card = First("GearCard");
-        ASSERT_TRUE(card) << "the hat menu stays open";
-        if (Get(card, "x").real() != Get(card, "target_x").real()) continue;
-        const int32_t messages = Object_Find("Message");
-        for (int32_t n = 0; CInstance* m = Instance_FindNth(nullptr, nullptr, messages, n); ++n)
-            if (Get(m, "visible").real() > 0.5 && !Get(m, "headingIn").real() && !Get(m, "headingOut").real() &&
-                std::find(seen.begin(), seen.end(), Get(m, "id").real()) == seen.end())
-            {
-                seen.push_back(Get(m, "id").real());
-                Look("hat-under-message-" + std::to_string(seen.size()));
-                break;
-            }
+        const char* name;
+        std::vector<const char*> path; // the icons clicked in turn; "rod" is the equipped rod's card
+        const char* shown;             // a piece of the open menu
+        bool dealt;                    // its cards slide in to their places first
+    };
+    const std::vector<Menu> menus{
+        {"hats", {"icon_Hats"}, "GearCard", true},
+        {"rods", {"icon_Rods"}, "RodCard", true},
+        {"upgrades", {"icon_Rods", "rod", "UpgradeSlot"}, "UpgradeCard", true},
+        {"lures", {"icon_Lures"}, "LureCard", true},
+        {"boats", {"icon_Boats"}, "BoatCard", true},
+        {"tools", {"icon_Tools"}, "ToolCard", true},
+        {"catalogue", {"icon_Catalog", "CatalogDown"}, "Fishalog", false},
+    };
+    for (const Menu& menu : menus)
+    {
+        SCOPED_TRACE(menu.name);
+        if (Driver().Running()) Driver().Finish();
+        SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
+        ASSERT_TRUE(EnterTheWorld(SlotOfLevel50("") + CatalogueSection(), 0)) << "the game did not start in the world";
+        RunUntil([&] { return First(menu.path[0]) && Get(First(menu.path[0]), "visible").real() > 0.5; }, 300);
+        for (const char* step : menu.path)
+            ASSERT_TRUE(Click(std::string(step) == "rod"
+                                  ? Where("RodCard", "item_id", Get(First("Rod"), "rod_id").real())
+                                  : First(step),
+                              20));
+        ASSERT_TRUE(First(menu.shown)) << "the menu opens";
+        PushPointer(kSeaX, kSeaY);
+        std::vector<double> seen;
+        for (int32_t k = 0; k < 900 && seen.size() < 2; ++k)
+        {
+            Wait(1);
+            CInstance* piece = First(menu.shown);
+            ASSERT_TRUE(piece) << "the menu stays open";
+            if (menu.dealt && Get(piece, "x").real() != Get(piece, "target_x").real()) continue;
+            const int32_t messages = Object_Find("Message");
+            for (int32_t n = 0; CInstance* m = Instance_FindNth(nullptr, nullptr, messages, n); ++n)
+                if (Get(m, "visible").real() > 0.5 && !Get(m, "headingIn").real() && !Get(m, "headingOut").real() &&
+                    std::find(seen.begin(), seen.end(), Get(m, "id").real()) == seen.end())
+                {
+                    seen.push_back(Get(m, "id").real());
+                    Look(std::string(menu.name) + "-under-message-" + std::to_string(seen.size()));
+                    break;
+                }
+        }
+        EXPECT_EQ(seen.size(), 2u) << "messages of the start come to rest over the open menu";
     }
-    EXPECT_EQ(seen.size(), 2u) << "messages of the start come to rest over the open hat menu";
     ReportFaults();
 }
 
