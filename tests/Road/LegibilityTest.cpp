@@ -1847,7 +1847,7 @@ TEST_P(Legibility, EveryMenuReadsUnderTheMessagesOfTheStart)
     struct Menu
     {
         const char* name;
-        std::vector<const char*> path; // the icons clicked in turn; "rod" is the equipped rod's card
+        std::vector<const char*> path; // the icons clicked in turn ("rod": the equipped rod's card) or Escape pressed
         const char* shown;             // a piece of the open menu
         bool dealt;                    // its cards slide in to their places first
     };
@@ -1859,6 +1859,8 @@ TEST_P(Legibility, EveryMenuReadsUnderTheMessagesOfTheStart)
         {"boats", {"icon_Boats"}, "BoatCard", true},
         {"tools", {"icon_Tools"}, "ToolCard", true},
         {"catalogue", {"icon_Catalog", "CatalogDown"}, "Fishalog", false},
+        {"save", {"Escape"}, "SaveCard", true},
+        {"controls", {"Escape", "icon_Controls"}, "Controls", false},
     };
     for (const Menu& menu : menus)
     {
@@ -1866,12 +1868,16 @@ TEST_P(Legibility, EveryMenuReadsUnderTheMessagesOfTheStart)
         if (Driver().Running()) Driver().Finish();
         SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
         ASSERT_TRUE(EnterTheWorld(SlotOfLevel50("") + CatalogueSection(), 0)) << "the game did not start in the world";
-        RunUntil([&] { return First(menu.path[0]) && Get(First(menu.path[0]), "visible").real() > 0.5; }, 300);
-        for (const char* step : menu.path)
-            ASSERT_TRUE(Click(std::string(step) == "rod"
-                                  ? Where("RodCard", "item_id", Get(First("Rod"), "rod_id").real())
-                                  : First(step),
-                              20));
+        // The HUD's icons shown: the first one clicked, or the rods' for the save menu.
+        const char* icon = std::string(menu.path[0]) == "Escape" ? "icon_Rods" : menu.path[0];
+        RunUntil([&] { return First(icon) && Get(First(icon), "visible").real() > 0.5; }, 300);
+        for (const std::string step : menu.path)
+            if (step == "Escape")
+                Press(27);
+            else
+                ASSERT_TRUE(Click(step == "rod" ? Where("RodCard", "item_id", Get(First("Rod"), "rod_id").real())
+                                                : First(step.c_str()),
+                                  20));
         ASSERT_TRUE(First(menu.shown)) << "the menu opens";
         PushPointer(kSeaX, kSeaY);
         std::vector<double> seen;
