@@ -1859,6 +1859,7 @@ TEST_P(Legibility, EveryMenuReadsUnderTheMessagesOfTheStart)
         {"boats", {"icon_Boats"}, "BoatCard", true},
         {"tools", {"icon_Tools"}, "ToolCard", true},
         {"catalogue", {"icon_Catalog", "CatalogDown"}, "Fishalog", false},
+        {"hat-catalogue", {"icon_HatsNew"}, "Hatalog", false},
         {"save", {"Escape"}, "SaveCard", true},
         {"controls", {"Escape", "icon_Controls"}, "Controls", false},
     };
