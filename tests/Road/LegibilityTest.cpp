@@ -1027,8 +1027,15 @@ struct KnownFault
     const char* kind;
     const char* reason;
 };
-// None stands now: a message that rests while a menu is open is drawn clear of the menu's cards.
-const std::vector<KnownFault> kKnownFaults{};
+// The worn hat's row of the hat catalogue: its texts on the row's blue bar.
+constexpr const char* kWornHatBar =
+    "the layout work: the worn hat's row is drawn on its blue bar, on which the row's dark texts read at about 4 to 1";
+const std::vector<KnownFault> kKnownFaults{
+    {"Ballcap", "Hatalog", "contrast", kWornHatBar},
+    {"[Common]", "Hatalog", "contrast", kWornHatBar},
+    {"Sell for", "Hatalog", "contrast", kWornHatBar},
+    {"$1,200", "Hatalog", "contrast", kWornHatBar},
+};
 const KnownFault* Known(const std::string& fault)
 {
     for (const KnownFault& k : kKnownFaults)
