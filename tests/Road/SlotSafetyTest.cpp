@@ -842,7 +842,9 @@ TEST_F(SlotSafety, TheWindowSystemGoingAwayEndsTheGameWithASave)
     EXPECT_EQ(game.errors.find("GLX or EGL context"), std::string::npos) << game.errors;
     for (const char* file : {kSafeMain, kSafeBackup})
     {
-        EXPECT_NE(Value(file, "Main", "datetime"), "<none>") << file << ": the room end wrote a whole save";
+        EXPECT_NE(Value(file, "Main", "datetime"), "<none>")
+            << file << ": the room end wrote a whole save; the copy's output:\n"
+            << game.errors;
         EXPECT_EQ(Value(file, "Main", "dollars"), "4321.000000") << file;
         EXPECT_EQ(Value(file, "Main", "level"), "25.000000") << file;
     }
