@@ -1,10 +1,14 @@
 // Tests of the collision queries: on random rooms the tree searches, the direct searches and a brute-force scan
-// agree; the place tests, notme, targets and the list order.
+// agree; the place tests, notme, targets, the list order, and which instance a query reports first whatever the
+// tree's layout.
 #include "Collision/CollisionTestFixture.h"
 
 #include "Collision/Collision_Queries.h"
+#include "Function/Function_Game.h"
+#include "Support/DS_List.h"
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -168,4 +172,166 @@ TEST_F(QueryTest, OrderedListsPutTheNearestFirstAndKeepTiesInFoundOrder)
     Collision_OrderByDistance(found, 0, 0);
     const CollisionFoundList expected{near, tieA, tieB, far};
     EXPECT_EQ(found, expected);
+}
+
+namespace
+{
+
+// The id a first-hit built-in answered, or -4 for noone.
+int32_t FoundId(const RValue& result)
+{
+    return result.Is(ValueKind::Ref) ? result.v32 : int32_t(result.val);
+}
+
+std::vector<int32_t> IdsOf(const std::vector<CInstance*>& instances)
+{
+    std::vector<int32_t> ids;
+    for (const CInstance* i : instances)
+        ids.push_back(i->m_id);
+    return ids;
+}
+
+} // namespace
+
+// The queries that may go through the tree report their hits by id (the first hit the earliest made, a list in the
+// order made), the others in their candidates' order (the room's list by depth, the object's list), however the
+// tree's entries happen to lie: a grid of boxes made back to front at mixed depths, then half of them moved across
+// the others so that their entries are refreshed into new places, each built-in asked before and after the moves.
+TEST_F(CollisionTest, QueriesReportTheirHitsInTheirOwnOrderWhateverTheTreesLayout)
+{
+    const int32_t box = BoxObject(8, 8), other = BoxObject(8, 8), wide = BoxObject(30, 20);
+    std::vector<CInstance*> made;
+    for (int k = 0; k < 48; ++k)
+    {
+        const int cell = 47 - k;
+        made.push_back(Make(k % 4 == 3 ? other : box, float(cell % 8 * 6), float(cell / 8 * 6), (k * 5) % 7 - 3));
+    }
+    CInstance* mover = Make(wide, 500, 500);
+
+    using Test = std::function<bool(CInstance*)>;
+    const struct
+    {
+        const char* name;
+        BuiltinFunctionPtr first, list;
+        std::vector<double> before, after; // the arguments either side of the target
+        bool byId;                         // may go through the tree
+        Test hit;
+    } kQueries[] = {
+        {"collision_rectangle",
+         F_CollisionRectangle,
+         F_CollisionRectangleList,
+         {10, 8, 34, 26},
+         {0, 1},
+         true,
+         [](CInstance* i) { return i->CollisionRectangle(10, 8, 34, 26, false); }},
+        {"collision_line",
+         F_CollisionLine,
+         F_CollisionLineList,
+         {2, 36, 46, 3},
+         {0, 1},
+         true,
+         [](CInstance* i) { return i->CollisionLine(2, 36, 46, 3, false); }},
+        {"instance_place",
+         F_InstancePlace,
+         F_InstancePlaceList,
+         {8, 10},
+         {},
+         true,
+         [mover](CInstance* i)
+         {
+             mover->SetPosition(8, 10);
+             const bool hit = CInstance::Collision(i, mover, true);
+             mover->SetPosition(500, 500);
+             return hit;
+         }},
+        {"collision_point",
+         F_CollisionPoint,
+         F_CollisionPointList,
+         {13, 13},
+         {0, 1},
+         false,
+         [](CInstance* i) { return i->CollisionPoint(13, 13, false); }},
+        {"collision_circle",
+         F_CollisionCircle,
+         F_CollisionCircleList,
+         {24, 18, 9},
+         {0, 1},
+         false,
+         [](CInstance* i) { return i->CollisionEllipse(15, 9, 33, 27, false); }},
+        {"instance_position",
+         F_InstancePosition,
+         F_InstancePositionList,
+         {25, 19},
+         {},
+         false,
+         [](CInstance* i) { return i->CollisionPoint(25, 19, true); }},
+    };
+    auto call = [&](BuiltinFunctionPtr f, std::vector<double> values)
+    {
+        std::vector<RValue> args;
+        for (double v : values)
+            args.emplace_back(v);
+        RValue result;
+        f(result, mover, mover, int(args.size()), args.data());
+        return result;
+    };
+
+    bool layoutDiffered = false;
+    for (int round = 0; round < 2; ++round)
+    {
+        if (round == 1)
+            for (size_t k = 0; k < made.size(); k += 2)
+                made[k]->SetPosition(42 - made[k]->m_x, 30 - made[k]->m_y);
+        for (int32_t target : {box, -3})
+        {
+            // The candidates' order of a direct search.
+            std::vector<CInstance*> candidates;
+            if (target == -3)
+                for (CInstance* i = room->activeInstances.first; i; i = i->m_pNext)
+                    candidates.push_back(i);
+            else
+                for (CInstance* i : Object_Get(target)->familyInstances.Instances())
+                    candidates.push_back(i);
+            for (const auto& q : kQueries)
+            {
+                const std::string where =
+                    std::string(q.name) + ", target " + std::to_string(target) + ", round " + std::to_string(round);
+                std::vector<CInstance*> expected;
+                for (CInstance* i : candidates)
+                    if (i != mover && (target == -3 || Instance_IsOfObject(i, target)) && q.hit(i))
+                        expected.push_back(i);
+                if (q.byId) std::sort(expected.begin(), expected.end(), Collision_Before);
+                ASSERT_GT(expected.size(), 1u) << where;
+
+                std::vector<double> values = q.before;
+                values.push_back(target);
+                values.insert(values.end(), q.after.begin(), q.after.end());
+                RValue first = call(q.first, values);
+                EXPECT_EQ(FoundId(first), expected.front()->m_id) << where;
+                first.Free();
+
+                const int32_t handle = DsList_Create();
+                values.insert(values.end(), {double(handle), 0});
+                RValue count = call(q.list, values);
+                EXPECT_EQ(count.val, double(expected.size())) << where;
+                std::vector<int32_t> listed;
+                CDS_List* list = DsList_Get(handle);
+                for (int32_t k = 0; k < list->Size(); ++k)
+                    listed.push_back(FoundId(*list->Get(k)));
+                EXPECT_EQ(listed, IdsOf(expected)) << where;
+                DsList_Destroy(handle);
+            }
+        }
+        // The fixture is worth its name only while the tree meets the boxes out of the order they were made in.
+        ASSERT_TRUE(Collision_Tree);
+        std::vector<CInstance*> layout;
+        Collision_Tree->SearchEach({-100, -100, 100, 100},
+                                   [&](CInstance* i)
+                                   {
+                                       layout.push_back(i);
+                                       return true;
+                                   });
+        layoutDiffered |= !std::is_sorted(layout.begin(), layout.end(), Collision_Before);
+    }
+    EXPECT_TRUE(layoutDiffered);
 }
