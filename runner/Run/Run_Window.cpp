@@ -12,7 +12,10 @@
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_StepPhases.h"
 #include "Platform/Console.h"
+#include "Platform/Thread.h"
 #include "Platform/Timing.h"
+
+#include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +42,10 @@ void ScheduleResize(int width, int height)
 // shutdown would release the window and the device through the lost display).
 [[noreturn]] void OnWindowSystemLost()
 {
-    g_ErrorConsole->Output("The window system went away: the game is saved and ends.\n");
+    char thread[16] = "another thread";
+    if (!Thread_IsMainThread()) pthread_getname_np(pthread_self(), thread, sizeof thread);
+    g_ErrorConsole->Output("The window system went away: the game is saved and ends (on %s).\n",
+                           Thread_IsMainThread() ? "the game's thread" : thread);
     Graphics_AbandonDevice();
     Run_EndGame();
     g_ErrorConsole->Output("###game_end###%d\n", Game_EndExitCode());

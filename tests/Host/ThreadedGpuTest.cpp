@@ -2,6 +2,8 @@
 // with their data as it was when they were made and the device's own ids; the caller goes on with the next frame
 // while the device still plays the last; what calls give back is what the device gives.
 #include "Host/Gpu/ThreadedGpu.h"
+#include "Host/Threads/Threads.h"
+#include "Host/Window/sdl/SdlVideo.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <condition_variable>
 #include <future>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -41,6 +44,9 @@ class ScriptedGpu final : public Host::GpuDevice
     std::vector<Seen> seen;
     std::thread::id heldOn, letGoOn;
 
+    // Called inside every EndFrame (as a swap calls into the display library).
+    void (*inEndFrame)() = nullptr;
+
     // While shut, the device's EndFrame waits for Open.
     void Shut()
     {
@@ -72,6 +78,7 @@ class ScriptedGpu final : public Host::GpuDevice
         m_changed.wait(lock, [&] { return m_open; });
         m_inEndFrame = false;
         lock.unlock();
+        if (inEndFrame) inEndFrame();
         return Note("EndFrame " + std::to_string(present));
     }
     bool Resize(int width, int height) override
@@ -523,4 +530,66 @@ TEST(ThreadedGpu, AnIntervalTheDeviceRefusedIsRefusedAgainWithoutWaitingForIt)
     EXPECT_TRUE(gpu.SetSwapInterval(0)) << "an interval not refused yet is asked for";
     const std::vector<std::string> want = {"SetSwapInterval 1", "BeginFrame", "EndFrame 1", "SetSwapInterval 0"};
     EXPECT_EQ(t.Calls(), want);
+}
+
+namespace
+{
+
+// How a game whose window system went away ended.
+enum LostExit
+{
+    OnCallersThread = 0,
+    OnDevicesThread,
+    LibraryEnded, // the handler returned into the library
+    NeverEnded,
+};
+
+[[noreturn]] void DrawUntilTheWindowSystemGoes(bool inDevicesFrameEnd)
+{
+    Host::SetMainThreadMarker(true);
+    Host::SetWindowSystemLostHandler([] { std::_Exit(Host::IsMainThread() ? OnCallersThread : OnDevicesThread); });
+    std::thread::id destroyedOn;
+    auto owned = std::make_unique<ScriptedGpu>(&destroyedOn);
+    if (inDevicesFrameEnd)
+        owned->inEndFrame = []
+        {
+            Host::WindowSystemLostOnThisThread();
+            std::_Exit(LibraryEnded);
+        };
+    // Left open for good: the device's thread may never come back.
+    auto* gpu = new Host::ThreadedGpu(std::move(owned));
+    const float black[4] = {0, 0, 0, 1};
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        gpu->BeginFrame();
+        gpu->Clear(1, black, 1, 0);
+        gpu->EndFrame(true);
+    }
+    gpu->Finish();
+    if (!inDevicesFrameEnd)
+    {
+        Host::WindowSystemLostOnThisThread();
+        std::_Exit(LibraryEnded);
+    }
+    std::_Exit(NeverEnded);
+}
+
+} // namespace
+
+// The window system goes away while frames are drawn: the display library calls its handler of the lost connection
+// on whichever thread first meets the dead connection (mostly the device's, in its swap) and ends the process as
+// soon as that handler returns. Wherever the loss is met, the game's end (which saves) runs on the caller's thread,
+// the one that runs the game, and never on the device's while the caller goes on with its frame.
+TEST(ThreadedGpuDeathTest, TheWindowSystemLostOnEitherThreadEndsTheGameOnTheCallersThread)
+{
+    const struct
+    {
+        const char* where;
+        bool inDevicesFrameEnd;
+    } cases[] = {{"in the device's frame end", true}, {"by the caller", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        EXPECT_EXIT(DrawUntilTheWindowSystemGoes(c.inDevicesFrameEnd), testing::ExitedWithCode(OnCallersThread), "");
+    }
 }

@@ -837,7 +837,8 @@ TEST_F(SlotSafety, TheWindowSystemGoingAwayEndsTheGameWithASave)
     EXPECT_EQ(SafeIniValue(atLoss, "Main", "datetime"), "<none>") << "no save before the display went: " << atLoss;
     EXPECT_FALSE(backupAtLoss);
     EXPECT_TRUE(WIFEXITED(game.status) && WEXITSTATUS(game.status) == 0) << game.status << "\n" << game.errors;
-    EXPECT_NE(game.errors.find("The window system went away: the game is saved and ends."), std::string::npos)
+    EXPECT_NE(game.errors.find("The window system went away: the game is saved and ends (on the game's thread)."),
+              std::string::npos)
         << game.errors;
     EXPECT_EQ(game.errors.find("GLX or EGL context"), std::string::npos) << game.errors;
     for (const char* file : {kSafeMain, kSafeBackup})

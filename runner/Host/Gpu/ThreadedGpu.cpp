@@ -1,9 +1,13 @@
 // The device's thread: calls kept in a frame's list, played in order on the thread that holds the device.
 #include "Host/Gpu/ThreadedGpu.h"
 
+#include "Host/Window/Window.h"
+
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace Host
@@ -96,6 +100,24 @@ void ThreadedGpu::ThreadMain()
     m_device.reset();
 }
 
+bool ThreadedGpu::OnDevicesThread()
+{
+    return t_owner != nullptr;
+}
+
+void ThreadedGpu::StayIfDevicesThread()
+{
+    ThreadedGpu* self = t_owner;
+    if (!self) return;
+    {
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_lost = true;
+    }
+    self->m_idle.notify_all();
+    for (;;)
+        ::pause();
+}
+
 void ThreadedGpu::LogOnThread(std::string_view line)
 {
     if (!t_owner) return;
@@ -158,12 +180,21 @@ void ThreadedGpu::KeepPixels(const Call& c, const void* pixels, size_t bytes)
     KeepPixels(c, std::move(copy), bytes);
 }
 
+template <typename P> void ThreadedGpu::Await(std::unique_lock<std::mutex>& lock, P done)
+{
+    m_idle.wait(lock, [&] { return m_lost || done(); });
+    if (!m_lost) return;
+    lock.unlock();
+    if (WindowSystemLostHandler handler = CurrentWindowSystemLostHandler()) handler();
+    std::_Exit(EXIT_FAILURE);
+}
+
 void ThreadedGpu::Send()
 {
     if (m_recording->calls.empty()) return;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_idle.wait(lock, [&] { return !m_playing && !m_job.run; });
+        Await(lock, [&] { return !m_playing && !m_job.run; });
         m_playing = m_recording;
         m_recording = m_recording == &m_lists[0] ? &m_lists[1] : &m_lists[0];
         m_begun = m_lastBegun;
@@ -177,7 +208,7 @@ void ThreadedGpu::Finish()
     Send();
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_idle.wait(lock, [&] { return !m_playing && !m_job.run; });
+        Await(lock, [&] { return !m_playing && !m_job.run; });
         m_begun = m_lastBegun;
         m_ended = m_lastEnded;
     }
@@ -189,13 +220,13 @@ void ThreadedGpu::RunOnThread(Job job)
     Send();
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_idle.wait(lock, [&] { return !m_playing && !m_job.run; });
+        Await(lock, [&] { return !m_playing && !m_job.run; });
         m_job = job;
     }
     m_wake.notify_one();
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_idle.wait(lock, [&] { return !m_job.run; });
+        Await(lock, [&] { return !m_job.run; });
     }
     PassOnLog();
 }

@@ -92,6 +92,14 @@ class ThreadedGpu final : public GpuDevice
     // Sends what was kept and waits until the device's thread has played it.
     void Finish();
 
+    // Whether the calling thread is a device's thread.
+    static bool OnDevicesThread();
+    // The window system went away while the calling thread was inside the display library (a device's thread, in
+    // its swap). On a device's thread the device is marked lost and the thread stays here for good (the library would
+    // end the process once its handler returned): the caller's waits for the device end there and run the window
+    // system's lost handler on the caller's thread, the one that runs the game. On any other thread it returns.
+    static void StayIfDevicesThread();
+
   private:
     enum class Op : uint8_t
     {
@@ -170,6 +178,8 @@ class ThreadedGpu final : public GpuDevice
     void Send();
     template <typename F> void RunWaiting(F&& f);
     void RunOnThread(Job job);
+    // Waits until `done` holds; once the device is lost, ends the game here instead.
+    template <typename P> void Await(std::unique_lock<std::mutex>& lock, P done);
     void PassOnLog();
 
     void ThreadMain();
@@ -199,6 +209,7 @@ class ThreadedGpu final : public GpuDevice
     CallList* m_playing = nullptr; // handed over, not yet played
     Job m_job;
     bool m_stop = false;
+    bool m_lost = false; // the window system went away under the device's thread, which never comes back
     bool m_lastBegun = true, m_lastEnded = true;
     std::vector<std::string> m_logged; // lines the device logged on its thread
     std::thread m_thread;

@@ -175,8 +175,9 @@ std::unique_ptr<Video> OpenVideo(std::span<const std::string_view> order, std::v
 std::span<const std::string_view> DefaultVideoOrder();
 
 // Called once when the window system the windows live on goes away under the process (the X server ends or drops the
-// connection). It runs at once, inside the display library's call that noticed, before that call returns to its
-// caller, and must never return: the library ends the process when it does. It must not call the window system or
+// connection). It runs inside the display library's call that noticed, before that call returns to its caller, or,
+// when a device's thread noticed (in its swap), on the game's thread once it waits for the device; it must never
+// return: the library ends the process when it does. It must not call the window system or
 // the graphics device again (the device's context went with the display). Null (the default) leaves the library's
 // own ending.
 using WindowSystemLostHandler = void (*)();

@@ -1,6 +1,8 @@
 // The SDL2 display system: window creation and control, monitor queries, clipboard and cursors.
 #include "Host/Window/sdl/SdlVideo.h"
 
+#include "Host/Gpu/ThreadedGpu.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -17,13 +19,17 @@ namespace Host
 namespace
 {
 
-// A connection to the X server was lost (the server ended, or the connection broke): the first loss goes to the
-// engine's handler, which ends the process. The library ends the process itself once this returns.
-int XConnectionLost(_XDisplay*)
+// The X client library's release of a display locked for the calling thread.
+void (*g_unlockXDisplay)(_XDisplay*) = nullptr;
+
+// A connection to the X server was lost (the server ended, or the connection broke). The library ends the process
+// itself once this returns. It calls this with the display locked for this thread: a device's thread, which stays
+// here for good, lets the display go, so that the game's thread can still call into the library (each call on the
+// lost connection fails at once) while it ends the game.
+int XConnectionLost(_XDisplay* display)
 {
-    static std::atomic<bool> told{false};
-    if (!told.exchange(true))
-        if (WindowSystemLostHandler handler = CurrentWindowSystemLostHandler()) handler();
+    if (ThreadedGpu::OnDevicesThread() && g_unlockXDisplay) g_unlockXDisplay(display);
+    WindowSystemLostOnThisThread();
     return 0;
 }
 
@@ -36,6 +42,7 @@ void WatchXConnection(const char* driver)
     if (!library) return;
     using Handler = int (*)(_XDisplay*);
     using SetHandler = Handler (*)(Handler);
+    g_unlockXDisplay = reinterpret_cast<void (*)(_XDisplay*)>(::dlsym(library, "XUnlockDisplay"));
     if (auto set = reinterpret_cast<SetHandler>(::dlsym(library, "XSetIOErrorHandler"))) set(&XConnectionLost);
     ::dlclose(library);
 }
@@ -282,6 +289,16 @@ SDL_Cursor* SdlVideo::Cursor(SystemCursor which)
     if (i >= std::size(m_cursors)) return nullptr;
     if (!m_cursors[i]) m_cursors[i] = SDL_CreateSystemCursor(SdlCursorFor(which));
     return m_cursors[i];
+}
+
+void WindowSystemLostOnThisThread()
+{
+    // Met on the device's thread (in its swap, while the game's thread goes on with its step): the game is ended
+    // from the game's thread, which waits for the device at its next frame end at the latest.
+    ThreadedGpu::StayIfDevicesThread();
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        if (WindowSystemLostHandler handler = CurrentWindowSystemLostHandler()) handler();
 }
 
 SDL_Window* SdlWindowHandle(Window& window)

@@ -34,6 +34,11 @@ class SdlVideo final : public Video
     SDL_Cursor* m_cursors[size_t(SystemCursor::Count)] = {};
 };
 
+// What the display library's handler of a lost connection does, inside the library's call, on the thread that met
+// the loss: on a device's thread the device is marked lost and the thread stays there for good (the game's thread
+// runs the handler); elsewhere the first loss goes to the window system's lost handler, which ends the process.
+void WindowSystemLostOnThisThread();
+
 // The SDL window behind a window of the "sdl" display system (for the graphics device); null for any other.
 SDL_Window* SdlWindowHandle(Window& window);
 
