@@ -8,6 +8,7 @@ namespace game::fish::record
 namespace
 {
 using game::fish::behaviour::Wall;
+using game::fish::behaviour::WayRoundRock;
 pwl::Var distance_to_start_point{"distance_to_start_point"}, speed_max{"speed_max"}, room_width{"room_width"};
 
 constexpr double kDeepBand = 5500, kForegroundBand = 7000, kShallowLimit = 4500, kDeepFishWallDepth = 4000,
@@ -103,11 +104,22 @@ PWL_SCRIPT(fish_standard_step2)
         self[vspeed] -= 0.2;
     else if (!dazed && self[y] >= kSurfaceGuard)
     {
+        // The night chasm's walls are rock to a fish but no walls to its wall avoidance: a shallow fish whose way home
+        // meets them goes round them over their tops, pulled as hard as straight home. Pulled straight at a home
+        // across the chasm, a fish went under the walls' lips through both walls, seconds in each.
+        pwl::Value heading = self[dir];
+        double round = 0;
+        if (!self[deepfish] && !self[foreground] &&
+            WayRoundRock(self, game::fish::behaviour::ChasmWall, homeX, homeY, round))
+        {
+            heading = round;
+            if (round == 90) self[hspeed] = 0;
+        }
         const pwl::Value keep = self[clumsiness_coefficient];
         self[speed] *= keep;
         const pwl::Value pull = self[speed_max] * (1 - keep);
-        self[hspeed] += lengthdir_x(pull, self[dir]);
-        self[vspeed] += lengthdir_y(pull, self[dir]);
+        self[hspeed] += lengthdir_x(pull, heading);
+        self[vspeed] += lengthdir_y(pull, heading);
     }
 
     // Home: the path restarts from here, in the pose of a new fish.

@@ -971,6 +971,79 @@ TEST_F(SeaWatch, ACuddlefishUnderTheBanksOverhangSwimsOffIt)
     EXPECT_EQ(onTheShore, 0) << "frames on the shore after the first second";
 }
 
+// A late fish returning home across the night chasm goes round its walls over their tops. A player's game saved while
+// two Koin lay stunned under the walls' lips, one east of the shaft's right wall and one in the shaft, their home far
+// to the west over the walls (each one's place and the hour it wakes at, as the save keeps a stunned fish), goes on at
+// a spring noon, the draw events on: stunned, each sinks a little way; once awake each rises and swims home with its
+// body (its mask as drawn) never in the walls. Pulled straight home, a Koin and a Conga crossed the chasm under the
+// lips through both walls, two seconds in the rock.
+TEST_F(SeaWatch, ALateFishReturningAcrossTheChasmGoesRoundItsWalls)
+{
+    // The Koin's home, as the room places it; the save's second Koin finds none to match and comes in as a hollow one
+    // of the same home, as the game keeps a stunned fish with no match.
+    constexpr double kHomeX = 11000, kHomeY = 2400;
+    const struct
+    {
+        const char* where;
+        double x, y;
+    } wakes[] = {{"east of the shaft's right wall", 15800, 3950}, {"in the shaft", 14900, 3950}};
+    m_clock = kSpringNoon.clock;
+    m_frames = 0;
+    // They wake half a minute into the game.
+    const double wakesAt = 25569 + double(m_clock + 30) / 86400;
+    std::ostringstream slot;
+    slot << kLevelSixteen << "[Stunned]\ncount=\"" << std::size(wakes) << "\"\n";
+    for (size_t n = 0; n < std::size(wakes); ++n)
+    {
+        const std::string f = "f" + std::to_string(n);
+        slot << f << "_spec=\"Koin\"\n" << f << "_tsx=\"" << kHomeX << "\"\n" << f << "_tsy=\"" << kHomeY << "\"\n";
+        for (const char* key : {"_x", "_bx", "_sx"})
+            slot << f << key << "=\"" << wakes[n].x << "\"\n";
+        for (const char* key : {"_y", "_by", "_sy"})
+            slot << f << key << "=\"" << wakes[n].y << "\"\n";
+        slot << f << "_dt=\"" << std::setprecision(17) << wakesAt << "\"\n" << std::setprecision(6);
+    }
+    const std::string saved = slot.str();
+    ASSERT_TRUE(StartAsAPlayer(m_clock, saved.c_str()));
+    std::vector<CInstance*> koin(std::size(wakes), nullptr);
+    for (const Fish& f : EveryFish())
+        for (size_t n = 0; n < std::size(wakes); ++n)
+            if (f.object == "Koin" && std::abs(Real(f.self, "x") - wakes[n].x) < 50) koin[n] = f.self;
+    for (size_t n = 0; n < std::size(wakes); ++n)
+    {
+        SCOPED_TRACE(wakes[n].where);
+        ASSERT_NE(koin[n], nullptr);
+        ASSERT_EQ(Real(koin[n], "state"), kBombed) << "stunned where the save left it";
+    }
+    const int32_t wall = Object_Find("ChasmRock");
+    std::vector<int64_t> woke(std::size(wakes), -1), inTheWall(std::size(wakes), 0), home(std::size(wakes), -1);
+    for (int64_t frame = 0; frame < 60 * 60 && Driver().Running(); ++frame)
+    {
+        Frame();
+        bool all = true;
+        for (size_t n = 0; n < std::size(wakes); ++n)
+        {
+            CInstance* k = koin[n];
+            if (home[n] >= 0) continue;
+            all = false;
+            const double state = Real(k, "state");
+            if (woke[n] < 0 && state == kReturning) woke[n] = frame;
+            if (woke[n] < 0) continue;
+            const bool in = Builtin("place_meeting", k, {Real(k, "x"), Real(k, "y"), wall}).real() > 0;
+            inTheWall[n] += in;
+            if (state != kReturning) home[n] = frame;
+        }
+        if (all) break;
+    }
+    for (size_t n = 0; n < std::size(wakes); ++n)
+    {
+        SCOPED_TRACE(wakes[n].where);
+        ASSERT_GE(woke[n], 0) << "it woke";
+        EXPECT_GE(home[n], 0) << "it got home, at " << Real(koin[n], "x") << " " << Real(koin[n], "y");
+        EXPECT_EQ(inTheWall[n], 0) << "frames in the walls";
+    }
+}
+
 class World : public NewGame, public ::testing::WithParamInterface<Instant>
 {
 };

@@ -123,6 +123,43 @@ inline bool RiseBesideRock(pwl::Instance& self, const pwl::Object& rock, const p
     return false;
 }
 
+// The heading round the rock of a fish whose straight way home meets it: the way of each corner of its body to where
+// that corner lies at (homeX, homeY). Its body on the rock, it heads out of it sideways, to the side where its body is
+// clear at the shorter reach (at equal reaches the side of its home first), straight up where neither is within 512;
+// under the rock's top, where its body's way across to its home's side meets the rock, it heads straight up; over the
+// top it heads across to its home's side. Whether its way meets the rock (and `heading` was set).
+inline bool WayRoundRock(pwl::Instance& self, const pwl::Object& rock, const pwl::Value& homeX, const pwl::Value& homeY,
+                         double& heading)
+{
+    const pwl::Value dx = homeX - self[x], dy = homeY - self[y];
+    bool meets = false;
+    for (const pwl::Var* across : {&bbox_left, &bbox_right})
+        for (const pwl::Var* upOrDown : {&bbox_top, &bbox_bottom})
+        {
+            const pwl::Value cx = self[*across], cy = self[*upOrDown];
+            meets = meets || collision_line(cx, cy, cx + dx, cy + dy, rock.index(), true, false) >= 0;
+        }
+    if (!meets) return false;
+    const double home = dx > 0 ? 1.0 : -1.0;
+    heading = 90;
+    if (BodyInRock(self, rock, 0, 0))
+    {
+        for (double reach = 8; reach <= 512; reach *= 2)
+            for (const double side : {home, -home})
+                if (!BodyInRock(self, rock, side * reach, 0))
+                {
+                    heading = side > 0 ? 0 : 180;
+                    return true;
+                }
+        return true;
+    }
+    const bool under = collision_rectangle(pwl::Library::min(self[bbox_left], self[bbox_left] + dx), self[bbox_top],
+                                           pwl::Library::max(self[bbox_right], self[bbox_right] + dx),
+                                           self[bbox_bottom], rock.index(), true, false) >= 0;
+    if (!under) heading = home > 0 ? 0 : 180;
+    return true;
+}
+
 // Whether the fish's point moved by (dx, dy) lies in an instance of the rock (by the rock's precise mask).
 inline bool PointInRock(pwl::Instance& self, const pwl::Object& rock, const pwl::Value& dx, const pwl::Value& dy)
 {
