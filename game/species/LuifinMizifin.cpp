@@ -63,8 +63,8 @@ constexpr rows::Steps PairAfter(const pwl::Object& partner)
 // night chasm's shaft together into the deep; from there, as out of their hide in the pocket at dawn, a return rises
 // straight up, and rising under the shaft's right wall it went up through the wall's rock for ten seconds and more.
 // Rising with the rock in its way up to its home's depth, it swims out from under the wall sideways, towards the
-// shaft, and rises there, its sideways drift ended once it is clear. Steering for home from there (risen beside the
-// right wall, the Mizifins went home across its top), it rises straight on while its body's way home meets a wall.
+// shaft, and rises there, its sideways drift ended once it is clear. Steering for home from there it goes round the
+// walls as any returning fish does (risen beside the right wall, the Mizifins went home across its top).
 void PairReturn(pwl::Instance& self)
 {
     using game::fish::behaviour::ChasmWall;
@@ -75,23 +75,6 @@ void PairReturn(pwl::Instance& self)
     const bool aside = rising && RiseBesideRock(self, ChasmWall, self[TRUE_START_Y], kAside);
     if (rising && !aside && Flag(self[rose_aside])) self[hspeed] = 0;
     self[rose_aside] = aside;
-    if (!returning || rising || self[y] <= self[TRUE_START_Y]) return;
-    // The way of each corner of its body to where that corner lies at home.
-    const pwl::Value dx = self[TRUE_START_X] - self[x], dy = self[TRUE_START_Y] - self[y];
-    using game::fish::behaviour::bbox_bottom;
-    using game::fish::behaviour::bbox_left;
-    using game::fish::behaviour::bbox_right;
-    using game::fish::behaviour::bbox_top;
-    for (const pwl::Var* across : {&bbox_left, &bbox_right})
-        for (const pwl::Var* upOrDown : {&bbox_top, &bbox_bottom})
-        {
-            const pwl::Value cx = self[*across], cy = self[*upOrDown];
-            if (collision_line(cx, cy, cx + dx, cy + dy, ChasmWall.index(), true, false) >= 0)
-            {
-                self[hspeed] = 0;
-                return;
-            }
-        }
 }
 } // namespace
 } // namespace game::species::late
