@@ -7,6 +7,7 @@
 #include "Graphics/Graphics_Display.h"
 #include "Graphics/Graphics_Install.h"
 #include "Host/Events/Keys.h"
+#include "Host/Threads/Threads.h"
 #include "Input/Gamepad.h"
 #include "Input/IO_Input.h"
 #include "Run/Run_RoomChange.h"
@@ -15,11 +16,10 @@
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -42,10 +42,9 @@ void ScheduleResize(int width, int height)
 // shutdown would release the window and the device through the lost display).
 [[noreturn]] void OnWindowSystemLost()
 {
-    char thread[16] = "another thread";
-    if (!Thread_IsMainThread()) pthread_getname_np(pthread_self(), thread, sizeof thread);
-    g_ErrorConsole->Output("The window system went away: the game is saved and ends (on %s).\n",
-                           Thread_IsMainThread() ? "the game's thread" : thread);
+    std::string thread = Thread_IsMainThread() ? "the game's thread" : Host::CurrentThreadName();
+    if (thread.empty()) thread = "another thread";
+    g_ErrorConsole->Output("The window system went away: the game is saved and ends (on %s).\n", thread.c_str());
     Graphics_AbandonDevice();
     Run_EndGame();
     g_ErrorConsole->Output("###game_end###%d\n", Game_EndExitCode());

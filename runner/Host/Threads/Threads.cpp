@@ -91,6 +91,13 @@ bool IsMainThread()
     return t_isMainThread;
 }
 
+std::string CurrentThreadName()
+{
+    char name[16] = {};
+    if (pthread_getname_np(pthread_self(), name, sizeof name) != 0) return "";
+    return name;
+}
+
 size_t StackHeadroom()
 {
     // The lowest address of this thread's stack, asked once per thread (1: the system did not tell).

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace Host
@@ -57,6 +58,8 @@ size_t StackHeadroom();
 // The per-thread marker that tells the main thread from the others.
 void SetMainThreadMarker(bool isMain);
 bool IsMainThread();
+// The calling thread's name as the system knows it ("" when it has none it tells).
+std::string CurrentThreadName();
 
 // Thread-local slots: a process-wide slot number, one value per thread. Slot numbers run out after 64 (-1).
 int TlsAlloc();
