@@ -238,7 +238,8 @@ Attachment* Reader::ReadAttachment(json_object* map, const std::string& name, in
     case AttachmentKind::Clipping:
     {
         const float count = Num(map, "vertexCount", -1, where);
-        if (count < 0 || count != std::floor(count)) Refuse(where + ": bad vertex count");
+        // Bounded before it is made a whole number: a count past what an int holds has no integer value.
+        if (!(count >= 0 && count <= 65535) || count != std::floor(count)) Refuse(where + ": bad vertex count");
         ReadVertices(map, *a, int32_t(count), boneCount, where);
         if (kind == AttachmentKind::Clipping)
         {
