@@ -210,40 +210,51 @@ int32_t Instance_Number(QoObjectBase* self, QoObjectBase* other, int32_t target)
     return Instance_CountLive(target);
 }
 
+namespace
+{
+
+// The first live instance a target names (as Instance_ForEachOfTarget names them) for which `take(instance)` says so,
+// or null. The searches below run no game code on what they meet, so the target's instances are read in place, no
+// snapshot taken, and the walk stops at the one taken: asking whether an object with thousands of instances has one
+// costs its first live instance, not a copy of its list.
+template <class Take> CInstance* FirstLiveOfTarget(int32_t target, QoObjectBase* self, QoObjectBase* other, Take&& take)
+{
+    if (target == -1 || target == -2)
+    {
+        CInstance* i = AsInstance(target == -1 ? self : other);
+        return i && i->IsLive() && take(i) ? i : nullptr;
+    }
+    if (target == -3)
+    {
+        if (Room_Current)
+            for (CInstance* i = Room_Current->activeInstances.first; i; i = i->m_pNext)
+                if (i->IsLive() && take(i)) return i;
+        return nullptr;
+    }
+    if (target >= INSTANCE_ID_FIRST)
+    {
+        CInstance* i = Instance_Find(target);
+        return i && i->IsLive() && take(i) ? i : nullptr;
+    }
+    if (target >= 0)
+        if (CObject* o = Object_Get(target))
+            for (CInstance* i : o->familyInstances.Instances())
+                if (i->IsLive() && take(i)) return i;
+    return nullptr;
+}
+
+} // namespace
+
 bool Instance_Exists(QoObjectBase* self, QoObjectBase* other, int32_t target)
 {
-    struct Any
-    {
-        bool found = false;
-    } any;
-    Instance_ForEachOfTarget(
-        target, self, other,
-        [](CInstance* i, void* user)
-        {
-            if (i->IsLive()) static_cast<Any*>(user)->found = true;
-        },
-        &any);
-    return any.found;
+    return FirstLiveOfTarget(target, self, other, [](CInstance*) { return true; }) != nullptr;
 }
 
 CInstance* Instance_FindNth(QoObjectBase* self, QoObjectBase* other, int32_t target, int32_t n)
 {
-    struct Nth
-    {
-        int32_t n;
-        int32_t counter = -1;
-        CInstance* found = nullptr;
-    } nth{n};
-    Instance_ForEachOfTarget(
-        target, self, other,
-        [](CInstance* i, void* user)
-        {
-            auto& s = *static_cast<Nth*>(user);
-            if (s.found || !i->IsLive()) return;
-            if (++s.counter == s.n) s.found = i;
-        },
-        &nth);
-    return nth.found;
+    if (n < 0) return nullptr;
+    int32_t counter = -1;
+    return FirstLiveOfTarget(target, self, other, [&](CInstance*) { return ++counter == n; });
 }
 
 namespace

@@ -213,6 +213,68 @@ TEST_F(CollisionTest, DirectEntriesMatchTheirBuiltins)
     EXPECT_TRUE(Instance_RecordedEvents().empty() || Events().back().rfind("1:", 0) != 0) << "no Destroy event";
 }
 
+// instance_exists and instance_find meet only live instances, in the order each target names them, whatever stands
+// before them: a child's instances inside its parent's family, one destroyed this step and one deactivated between
+// live ones, and targets naming one instance (self, other, an id) that is not live.
+TEST_F(CollisionTest, ExistsAndFindMeetOnlyLiveInstancesInTheTargetsOrder)
+{
+    const int32_t parent = BoxObject(4, 4), child = BoxObject(4, 4, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL, parent);
+    const int32_t alone = BoxObject(4, 4);
+    CInstance* first = Make(parent, 0, 0);
+    CInstance* destroyed = Make(child, 10, 0);
+    CInstance* asleep = Make(child, 20, 0);
+    CInstance* live = Make(child, 30, 0);
+    CInstance* last = Make(parent, 40, 0);
+    CInstance* gone = Make(alone, 50, 0);
+    RValue destroyArgs[1] = {Num(destroyed->m_id)};
+    instance_destroy_direct(first, first, 1, destroyArgs);
+    RValue goneArgs[1] = {Num(gone->m_id)};
+    instance_destroy_direct(first, first, 1, goneArgs);
+    Call(F_InstanceDeactivateObject, first, {Num(asleep->m_id)});
+    ASSERT_FALSE(destroyed->IsLive());
+    ASSERT_FALSE(asleep->IsLive());
+
+    const double noone = -4;
+    struct
+    {
+        int32_t target;
+        QoObjectBase* other;
+        std::vector<double> found; // instance_find(target, 0), (target, 1), ... then noone
+    } cases[] = {
+        {parent, first, {double(first->m_id), double(live->m_id), double(last->m_id)}},
+        {child, first, {double(live->m_id)}},
+        {alone, first, {}},
+        {-3, first, {double(first->m_id), double(live->m_id), double(last->m_id)}},
+        {live->m_id, first, {double(live->m_id)}},
+        {destroyed->m_id, first, {}},
+        {asleep->m_id, first, {}},
+        {-1, first, {double(first->m_id)}},
+        {-2, destroyed, {}},
+        {-2, live, {double(live->m_id)}},
+        {-4, first, {}},
+    };
+    for (const auto& c : cases)
+    {
+        RValue exists;
+        RValue target = Num(c.target);
+        F_InstanceExists(exists, first, c.other, 1, &target);
+        EXPECT_EQ(exists.val != 0, !c.found.empty()) << c.target;
+        for (size_t n = 0; n <= c.found.size() + 1; ++n)
+        {
+            RValue found;
+            RValue args[2] = {Num(c.target), Num(double(n))};
+            F_InstanceFind(found, first, c.other, 2, args);
+            EXPECT_EQ(found.Is(ValueKind::Ref) ? double(found.v32) : found.val, n < c.found.size() ? c.found[n] : noone)
+                << c.target << " #" << n;
+            found.Free();
+        }
+    }
+    RValue args[2] = {Num(parent), Num(-1)};
+    RValue found;
+    F_InstanceFind(found, first, first, 2, args);
+    EXPECT_EQ(found.val, noone);
+}
+
 TEST_F(CollisionTest, DistancesSnapsSleepAndTheSchedulerResolution)
 {
     const int32_t object = BoxObject(10, 10);
