@@ -235,6 +235,8 @@ class Member : public Access<Member>
     }
 
   private:
+    friend class Slot; // an element's read and write find the array's record as a whole read does (Plain)
+
     // The entry at `place` of the first member block, or null past it. When that block lies in the object's own
     // storage (an instance's), its address is the object's plus a constant and the place, so that its load waits for
     // nothing but the object's pointer, and the check of the place is against the capacity in the object's own line;
@@ -398,6 +400,12 @@ class Slot : public Access<Slot>
 {
   public:
     Slot(QoObjectBase* object, int32_t id, detail::IndexPath path = {}) : m_object(object), m_id(id), m_path(path) {}
+    // Elements of a whole variable reached through its handle (`self[grid][i]`): the variable's record is looked for
+    // where the handle remembers it, as a read of the whole variable finds it, before the variable routines' search.
+    Slot(QoObjectBase* object, const Var& v, detail::IndexPath path)
+        : m_object(object), m_id(v.id()), m_path(path), m_var(&v)
+    {
+    }
 
     Value get() const
     {
@@ -420,18 +428,34 @@ class Slot : public Access<Slot>
     // Element i of the array the variable (or element) holds; the index may be any value.
     template <class I> Slot operator[](const I& index) const
     {
-        return Slot(m_object, m_id, m_path.With(detail::ToIndex(index)));
+        return Slot(m_object, m_id, m_path.With(detail::ToIndex(index)), m_var);
     }
     // A member of the struct or instance the variable holds.
     ValueSlot operator[](const Var& member) const;
 
   private:
+    Slot(QoObjectBase* object, int32_t id, detail::IndexPath path, const Var* v)
+        : m_object(object), m_id(id), m_path(path), m_var(v)
+    {
+    }
+    // The variable's own record, set, where its handle remembers it (or the object's layout places it): the record
+    // the variable routines' search would find for an element's read or write. Null without a handle, for a whole
+    // variable, and for everything else, which takes the general road.
+    RValue* OwnRecord() const
+    {
+        if (!m_var || m_path.depth() < 1 || !m_object || m_object->m_yyvars) return nullptr;
+        RValue* own = Member::Plain(m_object, m_id, *m_var->entry(), m_var->place());
+        return own && !own->Is(ValueKind::Unset) ? own : nullptr;
+    }
     [[gnu::noinline]] detail::Bits GetPath() const noexcept
     {
         RValue out;
         try
         {
-            Variable_GetOnObject(m_object, m_id, m_path.first(), &out, false, false);
+            if (RValue* own = OwnRecord())
+                Variable_GetOwnElement(m_object, own, m_path.first(), &out, false, false);
+            else
+                Variable_GetOnObject(m_object, m_id, m_path.first(), &out, false, false);
             return detail::Descend(Value::Adopt(out), m_path).Surrender();
         }
         catch (...)
@@ -445,13 +469,20 @@ class Slot : public Access<Slot>
         detail::Lend(value, v);
         try
         {
+            RValue* own = OwnRecord();
             if (m_path.depth() <= 1)
             {
-                Variable_SetOnObject(m_object, m_id, m_path.first(), &value);
+                if (own)
+                    Variable_SetOwnElement(m_object, m_id, own, m_path.first(), &value);
+                else
+                    Variable_SetOnObject(m_object, m_id, m_path.first(), &value);
                 return;
             }
             RValue reference;
-            Variable_GetOnObject(m_object, m_id, m_path.first(), &reference, true, true);
+            if (own)
+                Variable_GetOwnElement(m_object, own, m_path.first(), &reference, true, true);
+            else
+                Variable_GetOnObject(m_object, m_id, m_path.first(), &reference, true, true);
             detail::WriteNested(reference, m_path, m_object, Value(value));
         }
         catch (...)
@@ -463,11 +494,12 @@ class Slot : public Access<Slot>
     QoObjectBase* m_object;
     int32_t m_id;
     detail::IndexPath m_path;
+    const Var* m_var = nullptr; // the variable's handle, when the access was written through one
 };
 
 template <class I> Slot Member::operator[](const I& index) const
 {
-    return Slot(m_object, m_var->id(), detail::IndexPath().With(detail::ToIndex(index)));
+    return Slot(m_object, *m_var, detail::IndexPath().With(detail::ToIndex(index)));
 }
 
 // A variable reached through a target number (an object's instances, an instance id, global).

@@ -396,12 +396,22 @@ struct Known
 inline Known known(const Value& target, Here here = Here::current())
 {
     const RValue& t = target.raw();
-    // A number, the reference `id` reads as, or an integer, as with reads each.
-    if (t.Is(ValueKind::Real) ? !(t.val >= 0 && t.val < 2147483647.0)
-                              : !(t.Is(ValueKind::Ref) || t.Is(ValueKind::Int32)) || t.ToInt32() < 0)
+    // A number, the reference `id` reads as, or an integer, as with reads each: a number in range is truncated, the
+    // others hold theirs in the low word.
+    int32_t n;
+    if (t.Is(ValueKind::Real))
+    {
+        if (!(t.val >= 0 && t.val < 2147483647.0)) return {};
+        n = static_cast<int32_t>(t.val);
+    }
+    else if (t.Is(ValueKind::Ref) || t.Is(ValueKind::Int32))
+    {
+        n = t.v32;
+        if (n < 0) return {};
+    }
+    else
         return {};
     detail::RecordLine(here);
-    const int32_t n = t.ToInt32();
     if (n >= TARGET_INSTANCE_ID_BASE)
     {
         CInstance* instance = Instance_Find(n);

@@ -365,6 +365,24 @@ bool Variable_SetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, 
     return true;
 }
 
+bool Variable_GetOwnElement(QoObjectBase* object, RValue* own, int32_t arrayIndex, RValue* out, bool forWrite,
+                            bool grow)
+{
+    out->Free();
+    out->v64 = 0;
+    out->flags = 0;
+    out->kind = KindWord(ValueKind::Unset);
+    return ReadSlot(out, own, object, object, arrayIndex, forWrite, grow);
+}
+
+bool Variable_SetOwnElement(QoObjectBase* object, int32_t id, RValue* own, int32_t arrayIndex, const RValue* value)
+{
+    if (ManagedWriteRefused(object, id, value)) return true;
+    GC_OwnerScope owner(object);
+    Variable_WriteSlot(own, value, object, arrayIndex);
+    return true;
+}
+
 int32_t Variable_RememberMember(QoObjectBase* object, int32_t id)
 {
     // The remembered reads and writes refuse every id in the built-in range, so none is looked up.

@@ -45,6 +45,14 @@ bool Variable_GetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, 
 // slot (created when missing). True when written, or when the managed-object guard refused the write (reported).
 bool Variable_SetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, const RValue* value);
 
+// An element of a member whose own record the caller has found: `own` is the object's record of member `id` (set,
+// on an object without a fixed variable array, `id` no built-in of an instance), as a compiled handle remembers it.
+// They read and write element `arrayIndex` there exactly as Variable_GetOnObject and Variable_SetOnObject would after
+// their own search for that record, which they leave out.
+bool Variable_GetOwnElement(QoObjectBase* object, RValue* own, int32_t arrayIndex, RValue* out, bool forWrite,
+                            bool grow);
+bool Variable_SetOwnElement(QoObjectBase* object, int32_t id, RValue* own, int32_t arrayIndex, const RValue* value);
+
 // ---- Remembered members ----
 
 // Code that reads and writes one variable over and over (a compiled variable handle) remembers the member-block entry

@@ -763,6 +763,79 @@ pwl::Var reach_hp{"reach_hp"}, reach_note{"reach_note"}, reach_depth{"reach_dept
 // Whatever it remembers (another object's instance, a struct's entry, nothing yet), it reads what the general road
 // reads: the first live instance of the object's family list and only it (a later one's member never stands in, and
 // its lack is reported), a text shared as the general read shares it, the Shark's own storage through its own object.
+pwl::Var kept_list{"kept_list"}, kept_grid{"kept_grid"};
+
+// Elements read and written through a handle (`self[list][i]`, `self[grid][i][j]`) answer as the variable routines
+// answer them on each object's own array, wherever its layout put the array and whatever the handle last met: each
+// step runs on two twins of every object, one through the handle and one through the variable's id alone, and the
+// twins must read alike. The Fish, the Shark and the struct hold their arrays at other places; an array shared between
+// two instances takes the writes through either; an array removed and made again after another member took its
+// place is the new one, and the other instance keeps the old.
+TEST_F(FacadeTest, ElementsThroughAHandleAnswerAsTheVariableRoutinesOnEveryObjectsOwnArray)
+{
+    QoObjectBase* fish[2] = {m_world.Create(Fish), m_world.Create(Fish)};
+    QoObjectBase* shark[2] = {m_world.Create(Shark), m_world.Create(Shark)};
+    QoObjectBase* shoal[2] = {Struct_New(), Struct_New()};
+    const auto element = [](QoObjectBase* o, int twin, const pwl::Var& v, int i)
+    { return twin == 0 ? pwl::Instance{o}[v][i] : pwl::Slot(o, v.id())[i]; };
+    std::vector<std::string> reads[2];
+    const auto note = [&reads](int twin, const pwl::Value& v)
+    { reads[twin].push_back(std::string(v.raw().KindName()) + ":" + std::to_string(v.raw().val)); };
+    for (int t = 0; t < 2; ++t)
+    {
+        pwl::Instance{shark[t]}[swim_note] = 1;
+        pwl::Instance{shoal[t]}[swim_speed] = 2;
+        pwl::Instance{shoal[t]}[swim_note] = 3;
+        QoObjectBase* objects[] = {fish[t], shark[t], shoal[t]};
+        for (int k = 0; k < 4; ++k)
+            for (int o = 0; o < 3; ++o)
+                element(objects[o], t, kept_list, k) = 10 * (o + 1) + k;
+        for (int o = 0; o < 3; ++o)
+        {
+            if (t == 0)
+                pwl::Instance{objects[o]}[kept_grid][1][2] = 100 + o;
+            else
+                pwl::Slot(objects[o], kept_grid.id())[1][2] = 100 + o;
+        }
+        for (int round = 0; round < 2; ++round)
+            for (int k = 3; k >= 0; --k)
+                for (int o = 2; o >= 0; --o)
+                    note(t, element(objects[o], t, kept_list, k));
+        for (int o = 0; o < 3; ++o)
+            note(t, t == 0 ? pwl::Value(pwl::Instance{objects[o]}[kept_grid][1][2])
+                           : pwl::Value(pwl::Slot(objects[o], kept_grid.id())[1][2]));
+
+        // The shark takes the fish's array, and each writes an element of it.
+        pwl::Instance{shark[t]}[kept_list] = pwl::Value(pwl::Instance{fish[t]}[kept_list]);
+        element(shark[t], t, kept_list, 0) = 99;
+        element(fish[t], t, kept_list, 1) = 98;
+        for (int k = 0; k < 2; ++k)
+        {
+            note(t, element(fish[t], t, kept_list, k));
+            note(t, element(shark[t], t, kept_list, k));
+        }
+
+        // The fish's array goes; another member is made, then the array again.
+        RemoveMember(fish[t], kept_list);
+        pwl::Instance{fish[t]}[kept_flag] = 7;
+        element(fish[t], t, kept_list, 1) = 5;
+        note(t, element(fish[t], t, kept_list, 1));
+        note(t, pwl::Instance{fish[t]}[kept_flag]);
+        note(t, element(shark[t], t, kept_list, 1));
+    }
+    EXPECT_EQ(reads[0], reads[1]);
+    // What the twins read: the struct's last element first, the grid's last, the shared array's elements after its two
+    // writes, and the new array beside the member made before it and the shark's old one.
+    const auto number = [](double v) { return std::string(RValue(v).KindName()) + ":" + std::to_string(v); };
+    ASSERT_EQ(reads[0].size(), 24u + 3u + 4u + 3u);
+    EXPECT_EQ(number(33), reads[0][0]);
+    EXPECT_EQ(number(102), reads[0][26]);
+    EXPECT_EQ((std::vector<std::string>{number(99), number(99), number(98), number(98)}),
+              std::vector<std::string>(reads[0].begin() + 27, reads[0].begin() + 31));
+    EXPECT_EQ((std::vector<std::string>{number(5), number(7), number(98)}),
+              std::vector<std::string>(reads[0].begin() + 31, reads[0].end()));
+}
+
 TEST_F(FacadeTest, ReadsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandleRemembers)
 {
     CInstance* first = m_world.Create(Fish);
@@ -964,6 +1037,17 @@ TEST_F(FacadeTest, AnInstanceIdIsKnownAsWithVisitsIt)
         check("live again", id);
     }
     check("no such instance", RValue(double(a->m_id + 1000)));
+    check("a number with a fraction, the id it truncates to", RValue(double(a->m_id) + 0.75));
+
+    // What names no instance or object by itself (self, other, all and noone as numbers or integers, numbers out of
+    // an integer's range, a text) is left to `with`.
+    RValue negative;
+    negative.v64 = -3;
+    negative.flags = 0;
+    negative.kind = KindWord(ValueKind::Int32);
+    for (const RValue& target : {RValue(-1.0), RValue(-3.0), RValue(-0.5), RValue(4294967296.0 + a->m_id), negative})
+        EXPECT_EQ(-1, pwl::known(pwl::Value(target)).count) << target.KindName() << " " << target.val;
+    EXPECT_EQ(-1, pwl::known(pwl::Value(std::to_string(a->m_id).c_str())).count);
 }
 
 // What a Create event makes waits in the pool; the first use of each member through a handle outside Create gives it
