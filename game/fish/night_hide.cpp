@@ -107,13 +107,27 @@ void HideStep(pwl::Instance& self)
 // Bo ended inside the big cave rock at 33000 8800, a Sodafish inside the cracked rock at 31000 9000 and the cave
 // rock at 29000 8500): a move that carries the fish's body into a rock goes back and turns off the rock's face, and
 // the way's own pulls take it on round the rock. The sea's unseen floor and the pocket below it,
-// through which a sleeper sinks to its bed, are no rock to it. Only a fish that hides turns off them: a species that
-// goes the same way in a state of its own (the Stormy waiting out a calm) goes as it always went.
+// through which a sleeper sinks to its bed, are no rock to it. A fish that goes the same way in a state of its own
+// turns off the rocks as a hider does: the Stormy waiting out a calm (its special state) sets off from wherever the
+// storm left it, and from the bank's foot by the jetty it drifted on into the bank for seconds. A fish whose step has
+// just started a lunge is on its lunge's way, not this one.
+// The storm leaves the Stormy in the land by the jetty too (its storm swim, just under the surface near the player,
+// crosses the bank's foot): a fish whose point lies in the bank or the rock under it heads straight out to sea, to the
+// right at its travel speed, keeping its depth, until its point is out. Turned off the land's faces from in there, it
+// was held inside the bank, up into the air over it and back, for an hour.
 PWL_EVENT(Fish, User, 15)
 {
     using namespace game::fish::behaviour;
     HideStep(self);
-    if (self[state] == fs_nighthide && self[bbox_bottom] < kDeepFloorTop) BackOutOfEveryRock(self, Turn::Off);
+    const bool onTheWay = self[state] == fs_nighthide || self[state] == fs_special;
+    if (!onTheWay || self[bbox_bottom] >= kDeepFloorTop) return;
+    if (PointInRock(self, Bank, 0, 0) || PointInRock(self, BankRock, 0, 0))
+    {
+        self[hspeed] = pwl::Library::max(self[speed], self[LUNGE_SPEED]);
+        self[vspeed] = 0;
+        return;
+    }
+    BackOutOfEveryRock(self, Turn::Off);
 }
 
 // () -> a new list, the caller's, of the culled fish that should be hiding: those on their path that do not stay out

@@ -1044,6 +1044,81 @@ TEST_F(SeaWatch, ALateFishReturningAcrossTheChasmGoesRoundItsWalls)
     }
 }
 
+// The Stormy goes down to wait in the deep out of the land by the jetty, where its storm swim takes it (just under the
+// surface near the player, across the bank's foot). Two players' games, the draw events on: a level-25 player's
+// started on Christmas Day at 06:57, three minutes before the even hour's night storm ends with the dawn at 07:00,
+// the storm's end finding the Stormy over the bank's foot; and one saved while a bomb had stunned the Stormy in the
+// land left of the jetty (its place and the hour it wakes at, as the save keeps a stunned fish), going on at a calm
+// spring noon. From the moment it sets off down the night hide's way its body (its mask as drawn) is off the bank and
+// the rock under it within a second, for good, and it is on its way out to sea. Going the way without turning off the
+// rocks, it drifted on into the bank for two seconds; turned off the land's faces from inside the land, it was held
+// in the bank for an hour.
+TEST_F(SeaWatch, TheStormyGoesDownToWaitOutOfTheLandByTheJetty)
+{
+    const struct
+    {
+        const char* start;
+        int64_t clock;
+        double stunnedX, stunnedY; // where the save's Stormy lies stunned, or nowhere
+    } starts[] = {{"as the storm ends by the jetty", 1798181820, 0, 0},
+                  {"woken in the land by the jetty", kSpringNoon.clock, 654, 1291}};
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE(start.start);
+        m_clock = start.clock;
+        m_frames = 0;
+        std::ostringstream slot;
+        if (start.stunnedX > 0)
+        {
+            const double wakes = 25569 + double(m_clock + 20) / 86400;
+            slot << kLevelSixteen << "[Stunned]\ncount=\"1\"\nf0_spec=\"Stormy\"\nf0_tsx=\"1600\"\nf0_tsy=\"1400\"\n";
+            for (const char* key : {"_x", "_bx", "_sx"})
+                slot << "f0" << key << "=\"" << start.stunnedX << "\"\n";
+            for (const char* key : {"_y", "_by", "_sy"})
+                slot << "f0" << key << "=\"" << start.stunnedY << "\"\n";
+            slot << "f0_dt=\"" << std::setprecision(17) << wakes << "\"\n" << std::setprecision(6);
+        }
+        else
+            slot << kLevelTwentyFive;
+        const std::string saved = slot.str();
+        Driver().Clock().Advance(9999999);
+        ASSERT_TRUE(StartAsAPlayer(m_clock, saved.c_str()));
+        CInstance* stormy = Nth(Object_Find("Stormy"), 0);
+        ASSERT_NE(stormy, nullptr);
+        if (start.stunnedX > 0)
+        {
+            ASSERT_EQ(Real(stormy, "state"), kBombed) << "stunned where the save left it";
+            EXPECT_LT(std::abs(Real(stormy, "x") - start.stunnedX), 50);
+        }
+        const int32_t shore[] = {Object_Find("Cliff"), Object_Find("CliffBottom")};
+        int64_t setOff = -1, onTheShore = 0;
+        double fromX = 0, fromY = 0, farthest = 0;
+        for (int64_t frame = 0; frame < 5 * kMinute && Driver().Running(); ++frame)
+        {
+            Frame();
+            if (setOff < 0 && !Storming() && Real(stormy, "state") == kSpecial)
+            {
+                setOff = frame;
+                fromX = Real(stormy, "x");
+                fromY = Real(stormy, "y");
+            }
+            if (setOff < 0) continue;
+            const double fx = Real(stormy, "x"), fy = Real(stormy, "y");
+            bool on = false;
+            for (const int32_t rock : shore)
+                on |= Builtin("place_meeting", stormy, {fx, fy, rock}).real() > 0;
+            onTheShore += on && frame - setOff >= 60;
+            farthest = std::max(farthest, fx);
+            if (frame - setOff > 20 * 60) break;
+        }
+        ASSERT_GE(setOff, 0) << "it set off down the way to wait";
+        EXPECT_LT(fromX, 1100) << "from the land by the jetty, at " << fromX << " " << fromY;
+        EXPECT_EQ(onTheShore, 0) << "frames on the shore after the first second; from " << fromX << " " << fromY;
+        EXPECT_GT(farthest, fromX + 1000) << "on its way out to sea within 20 s";
+        if (Driver().Running()) Driver().Finish();
+    }
+}
+
 class World : public NewGame, public ::testing::WithParamInterface<Instant>
 {
 };
