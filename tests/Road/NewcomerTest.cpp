@@ -9,14 +9,15 @@
 // shop; and now and then its click on an icon lands beside it, on the sea, which casts. It sells the catch with S (or
 // keeps a cheap one on the hook as bait when the quest asks for a bigger fish), takes every quest the New Quest
 // button offers and follows it (the water where the README says its fish lives, the rod or lure it asks to buy, the
-// cast it asks for), and buys each rod and each rod upgrade once the wallet holds its price, but saves for the Basic
-// Boat before the Quick Rod, which costs the same (the README says so). With a new rod it fishes that rod's water: it
-// lets go later in the swing and so lands further out, and the lure comes to rest deeper under the rod tip. Once the
-// boat shop is open and the wallet holds the Basic Boat's price it buys the boat and sails it with the keys as far
-// out as it goes, lands each catch on the deck and sails to the sell hut to sell a full boat; a quest for a fish of
-// the jetty's water brings it home to fish there. The wall clock runs with the game's clock, so fish that were caught
-// come back on their timers; each frame's work takes `kWork` of its budget and every sleep wakes late, as on a busy
-// machine that keeps up (PW_NEWCOMER_FPS=55: a machine a few frames short of the room speed).
+// cast it asks for, with rockets once the lure shop sells them where the rod's own casts fall short), and buys each rod
+// and each rod upgrade once the wallet holds its price, but saves for the Basic Boat before the Quick Rod, which costs
+// the same (the README says so). With a new rod it fishes that rod's water: it lets go later in the swing and so lands
+// further out, and the lure comes to rest deeper under the rod tip. Once the boat shop is open and the wallet holds the
+// Basic Boat's price it buys the boat and sails it with the keys as far out as it goes, lands each catch on the deck
+// and sails to the sell hut to sell a full boat; a quest for a fish of the jetty's water brings it home to fish there.
+// The wall clock runs with the game's clock, so fish that were caught come back on their timers; each frame's work
+// takes `kWork` of its budget and every sleep wakes late, as on a busy machine that keeps up (PW_NEWCOMER_FPS=55: a
+// machine a few frames short of the room speed).
 //
 // It prints what a newcomer meets: per ten minutes the presses, the catches, the species new and in all, the level
 // and the money, each level's minute, the purchases, the clicks that missed, the quests and when each was met, the
@@ -26,7 +27,8 @@
 // minute 10, a catch every two minutes, no five minutes without a bite, three species, the rod shop), and over the
 // hour (60 minutes) the hour's goals: a catch a minute in every ten minutes, something new in every ten minutes,
 // level 8 (the boat shop) by minute 45, the Basic Boat bought within the hour, every quest met within fifteen minutes
-// of its offer. Two starts: the game's random numbers are seeded from the clock, the person's from the start.
+// of its offer. Two starts: the game's random numbers are seeded from the clock, the person's from the start
+// (PW_NEWCOMER_DAYS_LATER=N plays both N days later, with other numbers: two more starts).
 #include "Road/RealGame.h"
 
 #include "Base/Pacing.h"
@@ -69,6 +71,14 @@ struct Opening
 // 16, no calendar fish of their own).
 constexpr Opening kTuesdayMorning{"TuesdayMorning", 1773136800, 0};
 constexpr Opening kThursdayAfternoon{"ThursdayAfternoon", 1779975600, 7654321};
+// PW_NEWCOMER_DAYS_LATER=N plays each start N days later at the same hour, its game's clock run on N times 1,000,003
+// further (other random numbers, another person's hand): more starts for judging a change to the sea, where one
+// start's hour is a draw of its numbers. Days that keep the start a weekday of spring keep it calm (1 or 7).
+Opening Later(const Opening& start)
+{
+    const int64_t days = std::getenv("PW_NEWCOMER_DAYS_LATER") ? std::atoi(std::getenv("PW_NEWCOMER_DAYS_LATER")) : 0;
+    return {start.name, start.utc + days * 86400, start.clockAhead + days * 1000003};
+}
 
 // The wall clock of the run: the calendar's instant, run on by the game's own clock from the start.
 int64_t g_wallStart = 0, g_clockAtStart = 0;
@@ -686,14 +696,16 @@ class Newcomer : public Run
             Number("Lure", "state") != 0 || Count("Rocket") + Count("Bomb") > 0)
             return;
         // Two longest casts with the rod first, then rockets (a person's longest cast falls short now and then); then
-        // the quest waits for a longer rod.
-        if (far && (FarTries() < 2 || FarTries() >= kFarTries)) return;
+        // the quest waits for a longer rod. A quest taken before the lure shop opens has had its casts with the rod
+        // by then: the person who reads the shop as it opens (the Rocket "casts your bait further") buys rockets.
+        if (far && (FarTries() < 2 || RocketTries() >= kRocketTries)) return;
         const int32_t item = !quest || Number(quest, "index") == 1 ? kRocket : kBomb;
         if (Number("Keeper", "dollars") < Entry("LureData", "cost", item)) return;
         if (!OpenShop("icon_Lures", "LureMenu")) return;
         ClickOn(CardOf("LureCard", item));
         Wait(20);
         CloseTheShop();
+        if (far) ++m_rocketTries[{FarQuest(), Rod()}];
         Note(item == kRocket ? "bought a Rocket" : "bought a Bomb");
     }
 
@@ -755,7 +767,7 @@ class Newcomer : public Run
         if (std::getenv("PW_NEWCOMER_SWEEP") && Rod() >= std::atoi(std::getenv("PW_NEWCOMER_SWEEP")))
             return 80 - 4 * (k % 16);
         // The longest cast of the rod: the last of its deepest water.
-        if ((Running("DistQuest") || Running("DepthQuest")) && FarTries() < kFarTries)
+        if ((Running("DistQuest") || Running("DepthQuest")) && (FarTries() < kFarTries || Count("Rocket") > 0))
             for (int32_t w = kWaters - 1; w >= 0; --w)
                 if (!hand.water[w].empty()) return hand.water[w].back();
         // A quest's fish beyond the rod's reach waits for the next rod: until then the newcomer fishes as before.
@@ -1196,7 +1208,8 @@ class Newcomer : public Run
     int32_t m_baitRest = 0;
     std::set<std::pair<int32_t, int32_t>> m_seenEntries; // the catalogue entries seen so far (the trace)
     double m_baitSize = 0;
-    // The casts made for each distance or depth quest with each rod: two longest, then with a rocket.
+    // The casts made for each distance or depth quest with each rod: two longest, then with a rocket (the longest up
+    // to kFarTries, or with a rocket at the lure).
     static constexpr int32_t kFarTries = 8;
     std::map<std::pair<int32_t, int32_t>, int32_t> m_farTries;
     static int32_t FarQuest()
@@ -1208,6 +1221,14 @@ class Newcomer : public Run
     {
         const auto t = m_farTries.find({FarQuest(), Rod()});
         return t == m_farTries.end() ? 0 : t->second;
+    }
+    // The rockets bought for each distance or depth quest with each rod.
+    static constexpr int32_t kRocketTries = 6;
+    std::map<std::pair<int32_t, int32_t>, int32_t> m_rocketTries;
+    int32_t RocketTries() const
+    {
+        const auto t = m_rocketTries.find({FarQuest(), Rod()});
+        return t == m_rocketTries.end() ? 0 : t->second;
     }
     int32_t m_played = -1, m_casts = 0, m_thinnings = 0, m_slowest = 1000;
     double m_lastHooked = -1, m_landed = 0, m_level = -1;
@@ -1225,8 +1246,9 @@ class Newcomer : public Run
         int32_t fish = 0, inView = 0, inSquare = 0, leftOutOfView = 0;
     } m_thin;
 
-    void PlayFrom(const Opening& opening)
+    void PlayFrom(const Opening& start)
     {
+        const Opening opening = Later(start);
         m_rng.seed(uint32_t(opening.utc)); // each start's person has a hand of its own
         ASSERT_TRUE(StartAsANewcomer(opening));
         DebugOutput debug; // the loader's own thinning of the slot is behind
