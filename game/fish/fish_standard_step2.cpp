@@ -7,6 +7,7 @@ namespace game::fish::record
 {
 namespace
 {
+using game::fish::behaviour::RiseBesideRock;
 using game::fish::behaviour::Wall;
 using game::fish::behaviour::WayRoundRock;
 pwl::Var distance_to_start_point{"distance_to_start_point"}, speed_max{"speed_max"}, room_width{"room_width"};
@@ -14,6 +15,8 @@ pwl::Var distance_to_start_point{"distance_to_start_point"}, speed_max{"speed_ma
 constexpr double kDeepBand = 5500, kForegroundBand = 7000, kShallowLimit = 4500, kDeepFishWallDepth = 4000,
                  kDeepFishWallX = 16000, kSurfaceGuard = 1204, kMaxReturnSpeed = 30;
 constexpr int32_t kForegroundDepth = -19, kStuckFrames = 60;
+// How fast a fish rising from the deep swims out from under a rock in its way up.
+constexpr double kAside = 4;
 constexpr double kStuckAway = 1000;
 // How far the sea's unseen side walls (`SeaEdge`) reach into the room.
 constexpr double kSeaSide = 64;
@@ -98,10 +101,16 @@ PWL_SCRIPT(fish_standard_step2)
     else
         self[stuck_frames] = 0;
 
-    // Steering home (a dazed deep fish drifts; a shallow fish that sank too deep rises first).
+    // Steering home (a dazed deep fish drifts; a shallow fish that sank too deep rises first). The night chasm's walls
+    // are rock to a fish but no walls to its wall avoidance: a shallow fish whose body's way up to where it steers for
+    // home meets them swims out from under them sideways, its rise held, and rises once clear. Rising straight up, a
+    // fish woken inside a wall (sunk into it while stunned, or at rest against its face) and one out of the pocket
+    // under the shaft's right wall went up through the rock for ten seconds and more.
     const bool dazed = self[deepfish] && self[stunned] != 0;
     if (!dazed && !self[deepfish] && self[y] > kShallowLimit)
-        self[vspeed] -= 0.2;
+    {
+        if (!RiseBesideRock(self, game::fish::behaviour::ChasmWall, kShallowLimit, kAside)) self[vspeed] -= 0.2;
+    }
     else if (!dazed && self[y] >= kSurfaceGuard)
     {
         // The night chasm's walls are rock to a fish but no walls to its wall avoidance: a shallow fish whose way home

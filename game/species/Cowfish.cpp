@@ -20,9 +20,6 @@ constexpr int32_t kUtc = 1;
 constexpr double kDeepLimit = 11000, kAreaLeft = 14000, kAreaRight = 16500, kAreaBottom = 13000, kRestY = 14400,
                  kLeftRestFrom = 13300, kLeftRestTo = 14800, kRightRestFrom = 16300, kRightRestTo = 17800;
 constexpr int32_t kClosedEyes = 1;
-// How fast a woken Cowfish swims out of a chasm wall it lies in, and how high a returning fish that sank too deep
-// rises before it steers for home.
-constexpr double kOutOfTheWall = 4, kRisesTo = 4500;
 
 const rows::Row kCowfishRow{"Cowfish", rows::Start::Still,
                             rows::Lunge(150, 165, 5.5) + rows::Path(0.05, pth_deep_lap, 4, 0.9, 2) +
@@ -46,21 +43,6 @@ PWL_EVENT(Cowfish, User, 3)
     self[isDragging] = false;
     AlignHeading(self);
     pwl::inherited();
-}
-
-// Returning: woken from its sleep it rises first, as a fish that sank too deep does, straight up to y 4500, and steers
-// for home from there. Its rest stretches reach under the night chasm's walls (the left one's face stands over 14560):
-// lying against a wall's face or inside the wall, it rose with its body in the rock for a quarter of a minute. While it
-// rises with its body in a wall it swims out of it sideways, on the side where the water is nearer, its rise held, and
-// rises once clear. Steering for home it goes its way as any returning fish (held off the wall there, it stood at the
-// wall's face pulled home through it).
-PWL_EVENT(Cowfish, User, 2)
-{
-    using namespace game::species::runone;
-    using game::fish::behaviour::ChasmWall;
-    pwl::inherited();
-    if (Flag(self[game::fish::deepfish]) || self[y] <= kRisesTo) return;
-    game::fish::behaviour::RiseBesideRock(self, ChasmWall, self[game::fish::behaviour::bbox_top], kOutOfTheWall);
 }
 
 // The night hide: shallow, as any fish; deep, into the sleeping area and asleep there until the next full hour (UTC,

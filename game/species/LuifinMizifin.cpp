@@ -10,7 +10,7 @@ namespace
 {
 pwl::Var mizi{"mizi"}, lu{"lu"}, nightlight{"nightlight"}, nightlight_target{"nightlight_target"},
     nightlight_angle{"nightlight_angle"}, concerned_timer{"concerned_timer"}, light2{"light2"},
-    told_no_light{"told_no_light"}, told_light_found{"told_light_found"}, rose_aside{"rose_aside"};
+    told_no_light{"told_no_light"}, told_light_found{"told_light_found"};
 pwl::Object Light{"Light", 514};
 pwl::Sound snd_trail{"snd_trail", 6};
 
@@ -20,9 +20,6 @@ constexpr double kCatBulbNear = 100, kKeepClose = 150, kHideMatch = 0.01, kHideP
                  kBulbSearchX = 15000, kBulbSearchY = 3000, kDeepSight = 1000, kApproach = 100, kGrab = 10,
                  kApproachPull = 0.01, kApproachDrag = 0.975, kApproachTop = 15, kWorrySteps = 100, kCatTookLight = 10,
                  kDroppedDepth = -19, kCarriedDepth = -13, kLitFrame = 4;
-// Where a returning fish that sank too deep stops rising and steers for home, and how fast it swims out from under a
-// wall of the chasm on its way up.
-constexpr double kRisesTo = 4500, kAside = 4;
 
 bool Night()
 {
@@ -56,26 +53,9 @@ void ChaseClearOfTheRocks(pwl::Instance& self)
 // The pair's steps after their parent's Create: the late fish's, then each chases its partner's kind, circling.
 constexpr rows::Steps PairAfter(const pwl::Object& partner)
 {
-    return LateAfterSteps(kPair) + rows::Steps{{target_index, partner}, {allowCircling, true}, {rose_aside, false}};
+    return LateAfterSteps(kPair) + rows::Steps{{target_index, partner}, {allowCircling, true}};
 }
 
-// The pair's way home, the one-test return. Chasing each other by day nothing holds them up, and the two sink down the
-// night chasm's shaft together into the deep; from there, as out of their hide in the pocket at dawn, a return rises
-// straight up, and rising under the shaft's right wall it went up through the wall's rock for ten seconds and more.
-// Rising with the rock in its way up to its home's depth, it swims out from under the wall sideways, towards the
-// shaft, and rises there, its sideways drift ended once it is clear. Steering for home from there it goes round the
-// walls as any returning fish does (risen beside the right wall, the Mizifins went home across its top).
-void PairReturn(pwl::Instance& self)
-{
-    using game::fish::behaviour::ChasmWall;
-    using game::fish::behaviour::RiseBesideRock;
-    OneTestReturn(self);
-    const bool returning = self[state] == fs_returning && !Flag(self[deepfish]);
-    const bool rising = returning && self[y] > kRisesTo;
-    const bool aside = rising && RiseBesideRock(self, ChasmWall, self[TRUE_START_Y], kAside);
-    if (rising && !aside && Flag(self[rose_aside])) self[hspeed] = 0;
-    self[rose_aside] = aside;
-}
 } // namespace
 } // namespace game::species::late
 
@@ -128,7 +108,7 @@ PWL_EVENT(Luifin, User, 15)
 
 PWL_EVENT(Luifin, User, 2)
 {
-    game::species::late::PairReturn(self);
+    game::species::late::OneTestReturn(self);
 }
 
 LATE_TRAILER(Luifin, kLuifinBite)
@@ -350,7 +330,7 @@ PWL_EVENT(Mizifin, User, 15)
 
 PWL_EVENT(Mizifin, User, 2)
 {
-    game::species::late::PairReturn(self);
+    game::species::late::OneTestReturn(self);
 }
 
 LATE_TRAILER(Mizifin, kMizifinBite)

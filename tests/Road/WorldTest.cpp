@@ -971,6 +971,85 @@ TEST_F(SeaWatch, ACuddlefishUnderTheBanksOverhangSwimsOffIt)
     EXPECT_EQ(onTheShore, 0) << "frames on the shore after the first second";
 }
 
+// A fish stunned over the night chasm's walls sinks into them (they are rock, but not solid), and once awake it rises
+// out of them beside them. A player's game saved while two Koin lay stunned in the walls' rock, one in the left wall
+// and one in the shaft's right wall, below where a returning fish steers for home (each one's place and the hour it
+// wakes at, as the save keeps a stunned fish), goes on at a spring noon, the draw events on: stunned, each sinks on
+// through the rock; once awake each is out of it within two seconds and keeps out of it as it rises to y 4500, where
+// it steers for home. Rising straight up, a fish woken in a wall went up through its rock for ten seconds and more.
+TEST_F(SeaWatch, AFishWokenInsideTheChasmsWallsRisesBesideThem)
+{
+    constexpr double kHomeX = 11000, kHomeY = 2400;
+    const struct
+    {
+        const char* where;
+        double x, y;
+    } wakes[] = {{"in the left wall", 14330, 4600}, {"in the shaft's right wall", 15420, 4600}};
+    m_clock = kSpringNoon.clock;
+    m_frames = 0;
+    const double wakesAt = 25569 + double(m_clock + 20) / 86400;
+    std::ostringstream slot;
+    slot << kLevelSixteen << "[Stunned]\ncount=\"" << std::size(wakes) << "\"\n";
+    for (size_t n = 0; n < std::size(wakes); ++n)
+    {
+        const std::string f = "f" + std::to_string(n);
+        slot << f << "_spec=\"Koin\"\n" << f << "_tsx=\"" << kHomeX << "\"\n" << f << "_tsy=\"" << kHomeY << "\"\n";
+        for (const char* key : {"_x", "_bx", "_sx"})
+            slot << f << key << "=\"" << wakes[n].x << "\"\n";
+        for (const char* key : {"_y", "_by", "_sy"})
+            slot << f << key << "=\"" << wakes[n].y << "\"\n";
+        slot << f << "_dt=\"" << std::setprecision(17) << wakesAt << "\"\n" << std::setprecision(6);
+    }
+    const std::string saved = slot.str();
+    ASSERT_TRUE(StartAsAPlayer(m_clock, saved.c_str()));
+    std::vector<CInstance*> koin(std::size(wakes), nullptr);
+    for (const Fish& f : EveryFish())
+        for (size_t n = 0; n < std::size(wakes); ++n)
+            if (f.object == "Koin" && std::abs(Real(f.self, "x") - wakes[n].x) < 50) koin[n] = f.self;
+    const int32_t wall = Object_Find("ChasmRock");
+    for (size_t n = 0; n < std::size(wakes); ++n)
+    {
+        SCOPED_TRACE(wakes[n].where);
+        ASSERT_NE(koin[n], nullptr);
+        ASSERT_EQ(Real(koin[n], "state"), kBombed) << "stunned where the save left it";
+    }
+    std::vector<int64_t> woke(std::size(wakes), -1), inTheWall(std::size(wakes), 0), risen(std::size(wakes), -1);
+    std::vector<double> wokeX(std::size(wakes)), wokeY(std::size(wakes));
+    std::vector<bool> wokeIn(std::size(wakes), false);
+    for (int64_t frame = 0; frame < 150 * 60 && Driver().Running(); ++frame)
+    {
+        Frame();
+        bool all = true;
+        for (size_t n = 0; n < std::size(wakes); ++n)
+        {
+            CInstance* k = koin[n];
+            if (risen[n] >= 0) continue;
+            all = false;
+            const bool in = Builtin("place_meeting", k, {Real(k, "x"), Real(k, "y"), wall}).real() > 0;
+            if (woke[n] < 0 && Real(k, "state") == kReturning)
+            {
+                woke[n] = frame;
+                wokeX[n] = Real(k, "x");
+                wokeY[n] = Real(k, "y");
+                wokeIn[n] = in;
+            }
+            if (woke[n] < 0) continue;
+            if (in && frame - woke[n] > 2 * 60) ++inTheWall[n];
+            if (Real(k, "y") < 4500) risen[n] = frame;
+        }
+        if (all) break;
+    }
+    for (size_t n = 0; n < std::size(wakes); ++n)
+    {
+        SCOPED_TRACE(wakes[n].where);
+        ASSERT_GE(woke[n], 0) << "it woke";
+        EXPECT_TRUE(wokeIn[n]) << "it woke in the rock, at " << wokeX[n] << " " << wokeY[n];
+        EXPECT_GE(risen[n], 0) << "it rose, at " << Real(koin[n], "x") << " " << Real(koin[n], "y");
+        EXPECT_EQ(inTheWall[n], 0) << "frames in the rock after the first two seconds; woke at " << wokeX[n] << " "
+                                   << wokeY[n];
+    }
+}
+
 // A late fish returning home across the night chasm goes round its walls over their tops. A player's game saved while
 // two Koin lay stunned under the walls' lips, one east of the shaft's right wall and one in the shaft, their home far
 // to the west over the walls (each one's place and the hour it wakes at, as the save keeps a stunned fish), goes on at

@@ -102,15 +102,20 @@ inline bool BodyInRock(pwl::Instance& self, const pwl::Object& rock, const pwl::
 // A fish rising from the deep (a returning fish that sank too deep rises straight up before it steers for home) whose
 // body, from where it lies up to y `top`, meets the rock swims out of its way sideways at `pace` a step, its rise held:
 // to the side where that column is clear at the shorter reach, at equal reaches the side of its home first. It rises
-// once the column is clear. Whether it turned aside.
+// once the column is clear, and the step it comes clear (its column where its move began met the rock) its sideways
+// drift ends. Whether it turned aside.
 inline bool RiseBesideRock(pwl::Instance& self, const pwl::Object& rock, const pwl::Value& top, double pace)
 {
-    const auto column = [&](double dx)
+    const auto column = [&](const pwl::Value& dx)
     {
         return collision_rectangle(self[bbox_left] + dx, pwl::Library::min(top, self[bbox_top]), self[bbox_right] + dx,
                                    self[bbox_bottom], rock.index(), true, false) >= 0;
     };
-    if (!column(0)) return false;
+    if (!column(0))
+    {
+        if (self[xprevious] != self[x] && column(self[xprevious] - self[x])) self[hspeed] = 0;
+        return false;
+    }
     const double home = self[game::fish::TRUE_START_X] > self[x] ? 1.0 : -1.0;
     for (double reach = 8; reach <= 512; reach *= 2)
         for (const double side : {home, -home})
