@@ -325,8 +325,8 @@ const Parked kParked[] = {
      Parked::InTheChasmsWalls, 0, 0, Parked::OutOfAStorm},
     {"Cowfish", kBombed,
      "deep in the chasm at night it falls asleep, drifts to a rest point over a rest stretch (x 13300 to 14800 or "
-     "16300 "
-     "to 17800) and rests on the ground under it until the full hour",
+     "16300 to 17800) and rests on the ground under it until the full hour, or where its sinking meets the ground "
+     "short of it (its rest point becomes where it lies)",
      Parked::OnItsRestStretch},
 };
 
@@ -444,6 +444,13 @@ class SeaWatch : public NewGame
     {
         bool night, storm, stormRising;
     };
+    // A deep Cowfish asleep that its drift to its rest point has left lying on the ground short of it, between the
+    // stretches' outer ends: falling asleep (x 14000 to 16500) it drifts towards its rest point as it sinks, and
+    // settles where it meets the ground.
+    static bool SettledShortOfIt(const Fish& f)
+    {
+        return static_cast<bool>(Get(f.self, "bombed_settled")) && f.x >= kLeftRestFrom && f.x <= kRightRestTo;
+    }
     const Parked* Excused(const Fish& f, int32_t state, const std::string& where, const Moment& now,
                           const Rocks& rocks) const
     {
@@ -486,7 +493,8 @@ class SeaWatch : public NewGame
                 there = where == kInTheChasmsWalls;
                 break;
             case Parked::OnItsRestStretch:
-                there = where == kInTheChasmsWalls && (OnARestStretch(f.x) || OnARestStretch(Real(f.self, "bombed_x")));
+                there = where == kInTheChasmsWalls &&
+                        (OnARestStretch(f.x) || OnARestStretch(Real(f.self, "bombed_x")) || SettledShortOfIt(f));
                 break;
             }
             if (there) return &p;
