@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -437,13 +438,18 @@ BENCHMARK(BM_FrameBareGl)
 
 // The floor under a game's frame on this device: range(0) full-window layers drawn with bare GL, each one textured
 // quad over the whole window sampling a window-sized texture (nearest, as the engine samples) and blended over the
-// layers below. The time a layer adds is the least a frame pays for each window of pixels it draws.
+// layers below. The time a layer adds is the least a frame pays for each window of pixels it draws. With range(1) = 1
+// each layer is drawn instead as quads of 256 x 32 (the size the backdrop's strips are cut to) in one draw, the same
+// pixels from the same texels: what the cut into pieces adds to a window of pixels; with 2 the pieces' edges lie two
+// pixels off the rasteriser's 4 x 4 blocks, as a strip's edges fall wherever the view puts them.
 void BM_FrameBareGlLayers(benchmark::State& state)
 {
     GlWorld* world = GlWorld::OrSkip(state);
     if (!world) return;
     GlWorld& w = *world;
     const int layers = int(state.range(0));
+    const bool pieces = state.range(1) != 0;
+    const int offset = state.range(1) == 2 ? 2 : 0;
     GR_ResetForTests();
     w.device->SetRenderTargets({}, 0);
     ResetGlState();
@@ -465,9 +471,24 @@ void BM_FrameBareGlLayers(benchmark::State& state)
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
-    const float quad[] = {-1, -1, 0, 0, 0, -1, 1, 0, 0, 1, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1};
+    std::vector<float> quad = {-1, -1, 0, 0, 0, -1, 1, 0, 0, 1, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1};
+    if (pieces)
+    {
+        constexpr int kPieceW = 256, kPieceH = 32;
+        quad.clear();
+        for (int y = -offset; y < kHeight; y += kPieceH)
+            for (int x = -offset; x < kWidth; x += kPieceW)
+            {
+                const float u0 = float(x) / kWidth, u1 = float(std::min(x + kPieceW, kWidth)) / kWidth;
+                const float v0 = float(y) / kHeight, v1 = float(std::min(y + kPieceH, kHeight)) / kHeight;
+                const float corners[6][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v0}, {u1, v1}, {u0, v1}};
+                for (const auto& c : corners)
+                    quad.insert(quad.end(), {c[0] * 2 - 1, c[1] * 2 - 1, 0, c[0], c[1]});
+            }
+    }
+    const GLsizei vertices = GLsizei(quad.size() / 5);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quad.size() * sizeof(float)), quad.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
@@ -485,21 +506,30 @@ void BM_FrameBareGlLayers(benchmark::State& state)
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         for (int k = 0; k < layers; ++k)
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glDrawArrays(pieces ? GL_TRIANGLES : GL_TRIANGLE_STRIP, 0, vertices);
         w.device->EndFrame(true);
         glFinish();
     }
+    // The pixels a layer fills, counted once after the timed frames: a window's worth whether whole or in pieces (the
+    // pieces neither overlap nor leave gaps), so that both ways draw the same pixels.
+    GLuint query;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    glDrawArrays(pieces ? GL_TRIANGLES : GL_TRIANGLE_STRIP, 0, vertices);
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 filled = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &filled);
+    glDeleteQueries(1, &query);
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
     glDeleteTextures(1, &texture);
     glDeleteProgram(program);
     state.counters["layers"] = layers;
+    state.counters["px_per_layer"] = double(filled);
 }
 BENCHMARK(BM_FrameBareGlLayers)
-    ->ArgNames({"layers"})
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(8)
+    ->ArgNames({"layers", "pieces"})
+    ->ArgsProduct({{1, 4, 8}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
