@@ -290,7 +290,7 @@ class Value : public Callable<Value>
     }
 
     // Two numbers are worked out here; every other pair goes through the engine's operators.
-    Value& operator+=(const Value& r)
+    [[gnu::always_inline]] Value& operator+=(const Value& r)
     {
         if (BothNumbers(m_v, r.m_v)) [[likely]]
             m_v.val += r.m_v.val;
@@ -298,7 +298,7 @@ class Value : public Callable<Value>
             Slow(detail::Op::Add, r);
         return *this;
     }
-    Value& operator-=(const Value& r)
+    [[gnu::always_inline]] Value& operator-=(const Value& r)
     {
         if (BothNumbers(m_v, r.m_v)) [[likely]]
             m_v.val -= r.m_v.val;
@@ -306,7 +306,7 @@ class Value : public Callable<Value>
             Slow(detail::Op::Subtract, r);
         return *this;
     }
-    Value& operator*=(const Value& r)
+    [[gnu::always_inline]] Value& operator*=(const Value& r)
     {
         if (BothNumbers(m_v, r.m_v)) [[likely]]
             m_v.val *= r.m_v.val;
@@ -314,7 +314,7 @@ class Value : public Callable<Value>
             Slow(detail::Op::Multiply, r);
         return *this;
     }
-    Value& operator/=(const Value& r)
+    [[gnu::always_inline]] Value& operator/=(const Value& r)
     {
         if (BothNumbers(m_v, r.m_v)) [[likely]]
             m_v.val /= r.m_v.val;
@@ -322,7 +322,7 @@ class Value : public Callable<Value>
             Slow(detail::Op::Divide, r);
         return *this;
     }
-    Value& operator%=(const Value& r)
+    [[gnu::always_inline]] Value& operator%=(const Value& r)
     {
         // A zero right side is reported by the engine's operator.
         if (BothNumbers(m_v, r.m_v) && r.m_v.val != 0) [[likely]]
@@ -367,7 +367,9 @@ class Value : public Callable<Value>
         if (RValue::ContentsNeedRelease(v.kind)) [[unlikely]]
             RValue::ReleaseContents(v.kind, v.flags, v.ptr);
     }
-    void Slow(detail::Op op, const Value& r)
+    // Inlined, so that no call takes the address of this value or of the right side: a value whose address escapes
+    // is kept in memory across the whole loop it is worked on in, every step a store and a load on its chain.
+    [[gnu::always_inline]] void Slow(detail::Op op, const Value& r)
     {
         const detail::Bits b = detail::CompoundSlow(op, detail::BitsOf(m_v), detail::BitsOf(r.m_v));
         detail::Lend(m_v, b);
@@ -387,23 +389,23 @@ class Value : public Callable<Value>
     RValue m_v;
 };
 
-inline Value operator+(Value l, const Value& r)
+[[gnu::always_inline]] inline Value operator+(Value l, const Value& r)
 {
     return l += r;
 }
-inline Value operator-(Value l, const Value& r)
+[[gnu::always_inline]] inline Value operator-(Value l, const Value& r)
 {
     return l -= r;
 }
-inline Value operator*(Value l, const Value& r)
+[[gnu::always_inline]] inline Value operator*(Value l, const Value& r)
 {
     return l *= r;
 }
-inline Value operator/(Value l, const Value& r)
+[[gnu::always_inline]] inline Value operator/(Value l, const Value& r)
 {
     return l /= r;
 }
-inline Value operator%(Value l, const Value& r)
+[[gnu::always_inline]] inline Value operator%(Value l, const Value& r)
 {
     return l %= r;
 }
@@ -419,7 +421,7 @@ inline bool Flag(const Value& v)
 }
 
 // Comparisons with the engine's tolerance; values that cannot be compared are neither equal nor ordered.
-inline int compare(const Value& l, const Value& r)
+[[gnu::always_inline]] inline int compare(const Value& l, const Value& r)
 {
     if (Value::BothNumbers(l.raw(), r.raw())) [[likely]]
     {

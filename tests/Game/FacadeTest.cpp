@@ -124,6 +124,20 @@ PWL_SCRIPT(format_four)
     return string("{0}|{1}|{2}|{3}", args[0], 2.5, 7, "lit");
 }
 
+// The loop a script writes over numbers: sum += i % k for i from a start while i < limit, by step. Its values stay in
+// registers and the compiler sees the checks of their kinds across every turn, so a value that leaves the numbers
+// partway (a text, a boolean, a whole number of the engine's own kinds) must still take the engine's road. At most
+// kMaxTurns turns, so that a comparison gone wrong ends the loop.
+constexpr int kMaxTurns = 10000;
+PWL_SCRIPT(sum_remainders)
+{
+    pwl::Value sum = args[0];
+    pwl::Value i = args[1];
+    for (int turn = 0; turn < kMaxTurns && i < args[2]; ++turn, i += args[3])
+        sum += i % args[4];
+    return sum;
+}
+
 namespace
 {
 
@@ -367,6 +381,114 @@ TEST_F(FacadeTest, OperatorsOnOtherValuesThrowAsTheEnginesAndKeepTheirTexts)
                 engine.Free();
                 engineRight.Free();
             }
+}
+
+// The compiled loop gives what the engine's operators give turn by turn, its kinds and its bits, or throws where they
+// throw: whole numbers (the remainder's integer way), fractions and whole numbers past 2^53 and 2^63 (fmod's), a
+// negative start, whole numbers of 64 bits (a sum carried over the top of them among them), and a sum, step, limit or
+// divisor that is no number.
+TEST_F(FacadeTest, ALoopOfCompoundOperatorsGivesTheEnginesValueAtEveryEdge)
+{
+    QoObjectBase* me = Struct_New();
+    auto real = [](double d) { return [d] { return RValue(d); }; };
+    auto text = [](const char* t)
+    {
+        return [t]
+        {
+            RValue v;
+            v.SetString(t);
+            return v;
+        };
+    };
+    auto int64 = [](int64_t n)
+    {
+        return [n]
+        {
+            RValue v;
+            v.SetInt64(n);
+            return v;
+        };
+    };
+    auto boolean = [](bool b)
+    {
+        return [b]
+        {
+            RValue v;
+            v.SetBool(b);
+            return v;
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<RValue()> sum, start, limit, step, k;
+    };
+    const Case cases[] = {
+        {"whole numbers", real(0), real(0), real(1000), real(1), real(7)},
+        {"a negative start", real(0), real(-50), real(50), real(1), real(7)},
+        {"fractions", real(0), real(0.25), real(40), real(0.5), real(7)},
+        {"a fractional divisor", real(0), real(0), real(40), real(1), real(2.5)},
+        {"past 2^53", real(0), real(0x1p53), real(0x1p53 + 20), real(2), real(7)},
+        {"past 2^63", real(0), real(0x1p63), real(0x1p63 + 4096 * 6), real(4096), real(7)},
+        {"a whole 64-bit sum", int64(INT64_MAX - 3), real(0), real(10), real(1), real(7)},
+        {"a whole 64-bit step", real(0), real(0), real(30), int64(3), real(7)},
+        {"a whole 64-bit divisor", real(0), real(0), real(30), real(1), int64(7)},
+        {"whole 64-bit numbers over the top", int64(INT64_MAX - 3), int64(0), real(10), int64(1), int64(7)},
+        {"a boolean divisor", real(0), real(0), real(10), real(1), boolean(true)},
+        {"a text limit", real(0), real(0), text("10"), real(1), real(7)},
+        {"a text sum", text("n"), real(0), real(5), real(1), real(7)},
+        {"a text divisor", real(0), real(0), real(5), real(1), text("7")},
+        {"a text step", real(0), real(0), real(5), text("1"), real(7)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The engine's road, turn by turn.
+        RValue sum = c.sum(), i = c.start(), limit = c.limit(), step = c.step(), k = c.k();
+        bool engineThrew = false;
+        try
+        {
+            for (int turn = 0; turn < kMaxTurns && RValue::Compare(i, limit, g_MathEpsilon, true) == -1;
+                 ++turn, i += step)
+            {
+                RValue m = i;
+                m %= k;
+                sum += m;
+                m.Free();
+            }
+        }
+        catch (const QoPWLException&)
+        {
+            engineThrew = true;
+        }
+        std::vector<pwl::Value> args;
+        for (const std::function<RValue()>* make : {&c.sum, &c.start, &c.limit, &c.step, &c.k})
+        {
+            RValue v = (*make)();
+            args.push_back(pwl::Value::Adopt(v));
+        }
+        bool oursThrew = false;
+        pwl::Value ours;
+        try
+        {
+            ours = Run(pwl_Script_sum_remainders, me, me, std::move(args));
+        }
+        catch (const QoPWLException&)
+        {
+            oursThrew = true;
+        }
+        EXPECT_EQ(engineThrew, oursThrew);
+        if (!engineThrew && !oursThrew)
+        {
+            ASSERT_EQ(sum.kind, ours.raw().kind) << sum.val << " " << ours.raw().val;
+            if (sum.Is(ValueKind::String))
+                EXPECT_STREQ(sum.GetString(), ours.text());
+            else
+                EXPECT_EQ(sum.v64, ours.raw().v64) << sum.val << " " << ours.raw().val;
+        }
+        for (RValue* v : {&sum, &i, &limit, &step, &k})
+            v->Free();
+    }
 }
 
 TEST_F(FacadeTest, VariablesOfValuesAreReachedThroughTheValue)
