@@ -80,7 +80,7 @@ endfunction()
 
 # pw_test_area(<name> DIR <folder> LIBS <libs...>) : one GoogleTest binary per area.
 function(pw_test_area name)
-  cmake_parse_arguments(A "" "DIR;SHARDS" "LIBS;ALONE" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;SHARDS" "LIBS;ALONE;WAITING" ${ARGN})
   pw_area_sources(srcs ${A_DIR})
   if(NOT srcs)
     return()
@@ -110,6 +110,9 @@ function(pw_test_area name)
   # shards: ctest can start it first and spread the shards over the other cores. Such an entry draws with the
   # software renderer's own threads, which take the cores the shards leave when they are done. An item naming one
   # case (<suite>.<case>) is an entry of that case alone, so that the long cases of one suite run side by side.
+  # A suite whose cases spend most of their time waiting (WAITING <suite> ...: on child processes, a display server) is
+  # an entry of its own as well (test_<name>.<suite>), drawing as the shards do, so that a run that knows which
+  # entries keep a core busy (tests/CMakeLists.txt) can run it beside them.
   # The software renderer draws on the test's own thread: ctest runs one program per core already.
   set(drivers "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
   set(env "${drivers};LP_NUM_THREADS=0")
@@ -123,6 +126,11 @@ function(pw_test_area name)
       add_test(NAME test_${name}.${suite} COMMAND test_${name} --gtest_brief=1 --gtest_filter=${cases})
       set_tests_properties(test_${name}.${suite} PROPERTIES TIMEOUT 3600 ENVIRONMENT "${drivers}")
       list(APPEND filter ${cases})
+    endforeach()
+    foreach(suite ${A_WAITING})
+      add_test(NAME test_${name}.${suite} COMMAND test_${name} --gtest_brief=1 --gtest_filter=${suite}.*)
+      set_tests_properties(test_${name}.${suite} PROPERTIES TIMEOUT 3600 ENVIRONMENT "${env}")
+      list(APPEND filter ${suite}.*)
     endforeach()
     set(shard_args)
     if(filter)
