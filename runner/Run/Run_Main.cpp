@@ -250,6 +250,8 @@ int Runner_Main(int argc, char** argv)
     g_processEntry = true;
     // A closed terminal or output pipe ends the game with its save, as a quit does; a save's notice never waits.
     Host::InstallEndingSignals();
+    // A box shown in a fork of the game ends with its display, never waiting on the game's threads.
+    Host::EndForksAtOnce();
     Host::SetNoticeProgram("/proc/self/exe");
     Runner_InstallBoxFont();
     return Runner_Run(std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0)), Host::ProgramDirectory());

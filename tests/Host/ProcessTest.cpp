@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <mutex>
 #include <string>
+#include <thread>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -99,6 +107,62 @@ TEST(ProcessTest, AStartedProcessRunsWithItsArgumentsAndAnEmptyInput)
     EXPECT_EQ(got.str(), "x y");
     std::remove(file.c_str());
     rmdir(dir);
+}
+
+// A thread that sleeps until the program ends, stopped and joined by a static object's destructor at exit, as the
+// game's job workers are.
+struct SleeperJoinedAtExit
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread thread;
+
+    void Start()
+    {
+        if (thread.joinable()) return;
+        thread = std::thread(
+            [this]
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stop; });
+            });
+    }
+    ~SleeperJoinedAtExit()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+};
+
+// A fork that ends through exit() (Xlib's handler ends the fork that shows SDL's box so when its display goes away)
+// ends at once with that status, though the program's ending joins a thread the fork does not have.
+TEST(ProcessTest, AForkThatExitsEndsAtOnceWithItsStatus)
+{
+    static SleeperJoinedAtExit sleeper;
+    sleeper.Start();
+    Host::EndForksAtOnce();
+    const pid_t child = fork();
+    if (child == 0) std::exit(3);
+    ASSERT_GT(child, 0);
+    int status = -1;
+    bool ended = false;
+    for (int wait = 0; wait < 500 && !ended; ++wait)
+    {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the fork waited at its exit for a thread only its parent has";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
 }
 
 } // namespace

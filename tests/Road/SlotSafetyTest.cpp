@@ -11,6 +11,7 @@
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <cstring>
@@ -307,9 +308,52 @@ std::string SafeIniValue(const std::string& text, const std::string& section, co
     return "<none>";
 }
 
+// The processes (other than this one) whose arguments name something in `folder`: every copy of the game a test starts
+// writes its log there, and whatever that copy started in a fork of its own carries the same arguments.
+std::vector<pid_t> ProcessesNaming(const std::string& folder)
+{
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec))
+    {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::stoi(name);
+        if (pid == getpid()) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().find(folder + "/") != std::string::npos) found.push_back(pid);
+    }
+    return found;
+}
+
 class SlotSafety : public road_game::RealGame
 {
   protected:
+    // A test leaves no process behind: what its copies of the game started has ended within a few seconds of the
+    // test's end (a box a copy shows ends with its display). One that stays fails the test, and is killed.
+    void TearDown() override
+    {
+        std::vector<pid_t> staying = ProcessesNaming(m_folder);
+        for (int wait = 0; wait < 250 && !staying.empty(); ++wait)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            staying = ProcessesNaming(m_folder);
+        }
+        for (const pid_t pid : staying)
+        {
+            std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string arguments = text.str();
+            std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+            ADD_FAILURE() << "process " << pid << " outlived the test: " << arguments;
+            kill(pid, SIGKILL);
+        }
+        RealGame::TearDown();
+    }
+
     void Frame() override
     {
         Window_ProcessMessages();

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <csignal>
+#include <cstdlib>
+#include <mutex>
+
+#include <pthread.h>
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -25,6 +29,17 @@ extern "C" void OnEndingSignal(int signal)
 }
 
 extern "C" void OnFileSizeSignal(int) {}
+
+extern "C" void EndForkNow(int status, void*)
+{
+    _exit(status);
+}
+
+// In the fork: the last handler registered is the first that exit() runs.
+extern "C" void OnForked()
+{
+    ::on_exit(EndForkNow, nullptr);
+}
 
 // Catches `signal` with `handler` unless the process was started with it ignored.
 void Catch(int signal, void (*handler)(int))
@@ -60,6 +75,12 @@ int TakeEndingSignal()
 void InstallFileSizeSignal()
 {
     Catch(SIGXFSZ, OnFileSizeSignal);
+}
+
+void EndForksAtOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, OnForked); });
 }
 
 std::string ReplaceProcess(const std::string& program, const std::vector<std::string>& args)

@@ -28,6 +28,11 @@ int TakeEndingSignal();
 // a write to a full disk fails with ENOSPC, and the process goes on.
 void InstallFileSizeSignal();
 
+// A fork of this process (a library's, such as the box SDL shows on X11 in a fork of its own) that ends through exit(),
+// as Xlib's handler ends it when its display goes away, ends there with that status: it never runs this program's
+// ending, which stops and joins threads that only the process it was forked from has, and would wait for them forever.
+void EndForksAtOnce();
+
 // What a helper program gave back.
 struct ProcessResult
 {
