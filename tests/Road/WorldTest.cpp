@@ -564,6 +564,42 @@ class SeaWatch : public NewGame
             }
     }
     void Sample(int32_t second, bool night);
+    // A place in the sea where a save's stunned fish lies.
+    struct StunnedPlace
+    {
+        const char* where;
+        double x, y;
+    };
+    // A level-16 player's game saved while Koin lay stunned at these places, their home at (homeX, homeY), each
+    // waking `wakeIn` seconds into the game (as the save keeps a stunned fish), goes on at a spring noon: the Koin
+    // lying stunned at each place, or null where none does.
+    std::vector<CInstance*> StartWithStunnedKoin(const std::vector<StunnedPlace>& places, double homeX, double homeY,
+                                                 int64_t wakeIn)
+    {
+        m_clock = kSpringNoon.clock;
+        m_frames = 0;
+        const double wakesAt = 25569 + double(m_clock + wakeIn) / 86400;
+        std::ostringstream slot;
+        slot << kLevelSixteen << "[Stunned]\ncount=\"" << places.size() << "\"\n";
+        for (size_t n = 0; n < places.size(); ++n)
+        {
+            const std::string f = "f" + std::to_string(n);
+            slot << f << "_spec=\"Koin\"\n" << f << "_tsx=\"" << homeX << "\"\n" << f << "_tsy=\"" << homeY << "\"\n";
+            for (const char* key : {"_x", "_bx", "_sx"})
+                slot << f << key << "=\"" << places[n].x << "\"\n";
+            for (const char* key : {"_y", "_by", "_sy"})
+                slot << f << key << "=\"" << places[n].y << "\"\n";
+            slot << f << "_dt=\"" << std::setprecision(17) << wakesAt << "\"\n" << std::setprecision(6);
+        }
+        std::vector<CInstance*> koin(places.size(), nullptr);
+        if (!StartAsAPlayer(m_clock, slot.str().c_str())) return koin;
+        for (const Fish& f : EveryFish())
+            for (size_t n = 0; n < places.size(); ++n)
+                if (f.object == "Koin" && std::abs(Real(f.self, "x") - places[n].x) < 50 &&
+                    Real(f.self, "state") == kBombed)
+                    koin[n] = f.self;
+        return koin;
+    }
     std::map<double, Record> m_records;
     int32_t m_waiting = 0; // the most fish seen waiting thinned out at once
     int64_t m_clock = 0;
@@ -987,39 +1023,14 @@ TEST_F(SeaWatch, ACuddlefishUnderTheBanksOverhangSwimsOffIt)
 // it steers for home. Rising straight up, a fish woken in a wall went up through its rock for ten seconds and more.
 TEST_F(SeaWatch, AFishWokenInsideTheChasmsWallsRisesBesideThem)
 {
-    constexpr double kHomeX = 11000, kHomeY = 2400;
-    const struct
-    {
-        const char* where;
-        double x, y;
-    } wakes[] = {{"in the left wall", 14330, 4600}, {"in the shaft's right wall", 15420, 4600}};
-    m_clock = kSpringNoon.clock;
-    m_frames = 0;
-    const double wakesAt = 25569 + double(m_clock + 20) / 86400;
-    std::ostringstream slot;
-    slot << kLevelSixteen << "[Stunned]\ncount=\"" << std::size(wakes) << "\"\n";
-    for (size_t n = 0; n < std::size(wakes); ++n)
-    {
-        const std::string f = "f" + std::to_string(n);
-        slot << f << "_spec=\"Koin\"\n" << f << "_tsx=\"" << kHomeX << "\"\n" << f << "_tsy=\"" << kHomeY << "\"\n";
-        for (const char* key : {"_x", "_bx", "_sx"})
-            slot << f << key << "=\"" << wakes[n].x << "\"\n";
-        for (const char* key : {"_y", "_by", "_sy"})
-            slot << f << key << "=\"" << wakes[n].y << "\"\n";
-        slot << f << "_dt=\"" << std::setprecision(17) << wakesAt << "\"\n" << std::setprecision(6);
-    }
-    const std::string saved = slot.str();
-    ASSERT_TRUE(StartAsAPlayer(m_clock, saved.c_str()));
-    std::vector<CInstance*> koin(std::size(wakes), nullptr);
-    for (const Fish& f : EveryFish())
-        for (size_t n = 0; n < std::size(wakes); ++n)
-            if (f.object == "Koin" && std::abs(Real(f.self, "x") - wakes[n].x) < 50) koin[n] = f.self;
+    const std::vector<StunnedPlace> wakes{{"in the left wall", 14330, 4600},
+                                          {"in the shaft's right wall", 15420, 4600}};
+    const std::vector<CInstance*> koin = StartWithStunnedKoin(wakes, 11000, 2400, 20);
     const int32_t wall = Object_Find("ChasmRock");
     for (size_t n = 0; n < std::size(wakes); ++n)
     {
         SCOPED_TRACE(wakes[n].where);
-        ASSERT_NE(koin[n], nullptr);
-        ASSERT_EQ(Real(koin[n], "state"), kBombed) << "stunned where the save left it";
+        ASSERT_NE(koin[n], nullptr) << "stunned where the save left it";
     }
     std::vector<int64_t> woke(std::size(wakes), -1), inTheWall(std::size(wakes), 0), risen(std::size(wakes), -1);
     std::vector<double> wokeX(std::size(wakes)), wokeY(std::size(wakes));
@@ -1067,40 +1078,14 @@ TEST_F(SeaWatch, AFishWokenInsideTheChasmsWallsRisesBesideThem)
 TEST_F(SeaWatch, ALateFishReturningAcrossTheChasmGoesRoundItsWalls)
 {
     // The Koin's home, as the room places it; the save's second Koin finds none to match and comes in as a hollow one
-    // of the same home, as the game keeps a stunned fish with no match.
-    constexpr double kHomeX = 11000, kHomeY = 2400;
-    const struct
-    {
-        const char* where;
-        double x, y;
-    } wakes[] = {{"east of the shaft's right wall", 15800, 3950}, {"in the shaft", 14900, 3950}};
-    m_clock = kSpringNoon.clock;
-    m_frames = 0;
-    // They wake half a minute into the game.
-    const double wakesAt = 25569 + double(m_clock + 30) / 86400;
-    std::ostringstream slot;
-    slot << kLevelSixteen << "[Stunned]\ncount=\"" << std::size(wakes) << "\"\n";
-    for (size_t n = 0; n < std::size(wakes); ++n)
-    {
-        const std::string f = "f" + std::to_string(n);
-        slot << f << "_spec=\"Koin\"\n" << f << "_tsx=\"" << kHomeX << "\"\n" << f << "_tsy=\"" << kHomeY << "\"\n";
-        for (const char* key : {"_x", "_bx", "_sx"})
-            slot << f << key << "=\"" << wakes[n].x << "\"\n";
-        for (const char* key : {"_y", "_by", "_sy"})
-            slot << f << key << "=\"" << wakes[n].y << "\"\n";
-        slot << f << "_dt=\"" << std::setprecision(17) << wakesAt << "\"\n" << std::setprecision(6);
-    }
-    const std::string saved = slot.str();
-    ASSERT_TRUE(StartAsAPlayer(m_clock, saved.c_str()));
-    std::vector<CInstance*> koin(std::size(wakes), nullptr);
-    for (const Fish& f : EveryFish())
-        for (size_t n = 0; n < std::size(wakes); ++n)
-            if (f.object == "Koin" && std::abs(Real(f.self, "x") - wakes[n].x) < 50) koin[n] = f.self;
+    // of the same home, as the game keeps a stunned fish with no match. They wake half a minute into the game.
+    const std::vector<StunnedPlace> wakes{{"east of the shaft's right wall", 15800, 3950},
+                                          {"in the shaft", 14900, 3950}};
+    const std::vector<CInstance*> koin = StartWithStunnedKoin(wakes, 11000, 2400, 30);
     for (size_t n = 0; n < std::size(wakes); ++n)
     {
         SCOPED_TRACE(wakes[n].where);
-        ASSERT_NE(koin[n], nullptr);
-        ASSERT_EQ(Real(koin[n], "state"), kBombed) << "stunned where the save left it";
+        ASSERT_NE(koin[n], nullptr) << "stunned where the save left it";
     }
     const int32_t wall = Object_Find("ChasmRock");
     std::vector<int64_t> woke(std::size(wakes), -1), inTheWall(std::size(wakes), 0), home(std::size(wakes), -1);
