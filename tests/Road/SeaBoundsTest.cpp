@@ -507,6 +507,60 @@ TEST_F(SeaBounds, AChaserAcrossARockThatIsNoWallTurnsBackFromIt)
     }
 }
 
+// A Spallow springs at its target with nothing to slow it, and its avoidance sees walls only: after a Red_Skitter
+// beyond a seabed rock or the night chasm's walls, its way running down over the rock's top, it turns each move that
+// would carry its body onto the rock before the move, and its body (its mask as drawn) stays out of the rock but for
+// a brush. Turned only after a move into the rock, it lay at the face where its step began until a new pose laid its
+// box on the rock, and a body on the rock is headed off it, not put back, while the spring pulled it in again: 4 to 22
+// frames in the rock within fifteen seconds on five of these ways.
+TEST_F(SeaBounds, ASpallowAfterAFishBeyondARockTurnsBeforeItsFace)
+{
+    struct Way
+    {
+        const char* rock;
+        double fromX, fromY, toX, toY; // the Spallow's start, and where its target is held
+    };
+    const std::vector<CInstance*> spallows = All("Spallow");
+    CInstance* spallow = spallows.at(0);
+    CInstance* skitter = All("Red_Skitter").at(0);
+    // The other Spallow far off, going home without a target.
+    SetSwimming(spallows.at(1), 40000, 3000, kOnPath, 0, 0);
+    Set(spallows.at(1), "target", -1);
+    // Over the seabed rock (x 2281 to 3022, its top at 4647) from either end; over the lip of the shaft's left wall
+    // (its top at 3300, its face at 14560) into the shaft, and over the right wall's (its face at 15240).
+    for (const Way way : {Way{"SeabedRock", 1981, 4347, 3822, 4900}, Way{"SeabedRock", 3322, 4347, 1481, 5075},
+                          Way{"SeabedRock", 1981, 4347, 3822, 5075}, Way{"ChasmRock", 13700, 3100, 15000, 5500},
+                          Way{"ChasmRock", 14100, 3000, 14700, 6000}, Way{"ChasmRock", 15800, 3000, 14900, 5000}})
+    {
+        SCOPED_TRACE(std::string(way.rock) + " to " + std::to_string(int32_t(way.toX)) + " " +
+                     std::to_string(int32_t(way.toY)));
+        SetSwimming(spallow, way.fromX, way.fromY, kOnPath, 0, 0);
+        Set(spallow, "target", Get(skitter, "id"));
+        Set(spallow, "target_timer", 100000);
+        // Its box, 50 wider on every side, meets the rock.
+        const auto byTheRock = [&]
+        {
+            return Builtin("collision_rectangle", nullptr,
+                           {Real(spallow, "bbox_left") - 50, Real(spallow, "bbox_top") - 50,
+                            Real(spallow, "bbox_right") + 50, Real(spallow, "bbox_bottom") + 50, Object_Find(way.rock),
+                            true, false})
+                       .real() >= 0;
+        };
+        int32_t inRock = 0;
+        bool near = false;
+        Run(900,
+            [&](int32_t)
+            {
+                Set(skitter, "x", way.toX);
+                Set(skitter, "y", way.toY);
+                inRock += BodyIn(spallow, way.rock);
+                near = near || byTheRock();
+            });
+        EXPECT_LE(inRock, 3) << "frames with its body in the rock";
+        EXPECT_TRUE(near) << "it came to the rock";
+    }
+}
+
 // The deep schools roam within their pull of their start by a rule of their own that sees the walls only: a school
 // of Carvers or of Cavefish swimming at the night chasm's left wall (rock where it is drawn, but no wall: the night
 // hide swims through it) turns back from it, no body ever in it. In the long watches the Carvers lay in that wall for
