@@ -273,7 +273,8 @@ struct Parked
         UnderItsCeiling,   // hanging from the underside of a rock: its point clear, the top of its body in the rock
         OnTheRocksSurface, // lying on a rock: its point sunk just into the rock's top, no deeper than a few pixels
         InTheChasmsWalls,  // in the night chasm's walls, which are rock but no walls: the night hide's way crosses them
-        OnItsRestStretch   // a deep Cowfish asleep, drifting to its rest point over a rest stretch or lying under it
+        OnItsRestStretch,  // a deep Cowfish asleep, drifting to its rest point over a rest stretch or lying under it
+        OnItsWayThere      // on the straight way between its home (its true start) and its parking place (x, y)
     } kind;
     double x = 0, y = 0;
     enum When
@@ -292,6 +293,10 @@ const Parked kParked[] = {
     {"Cuddlecanth", -1, "parked after its release date (19 January 2015) unless one has been caught", Parked::At,
      -10000, 1000000},
     {"Shaku", -1, "away on the days it does not sleep off the shore", Parked::At, 100000, 100000},
+    {"Shaku", -1,
+     "as the day it sleeps off the shore begins or ends, it goes home or away half its way at once every step, "
+     "straight between its home and its place far away",
+     Parked::OnItsWayThere, 100000, 100000},
     {"Ghost", -1, "parked while no light shows it", Parked::At, -10000, -10000},
     {"Elder_Orwellian", -1, "dormant until it ascends", Parked::At, -100000000, -100000000},
     {"Orwellian", -1, "it lies on the rocks of the plateau: its start point sinks until it lies inside the rock",
@@ -451,6 +456,15 @@ class SeaWatch : public NewGame
     {
         return static_cast<bool>(Get(f.self, "bombed_settled")) && f.x >= kLeftRestFrom && f.x <= kRightRestTo;
     }
+    // Whether the fish lies on the straight way from its home (its true start) to (x, y), give or take a step's drift.
+    static bool OnTheWayFromHome(const Fish& f, double x, double y)
+    {
+        const double homeX = Real(f.self, "TRUE_START_X"), homeY = Real(f.self, "TRUE_START_Y");
+        const double dx = x - homeX, dy = y - homeY, length = dx * dx + dy * dy;
+        const double along =
+            length > 0 ? std::clamp(((f.x - homeX) * dx + (f.y - homeY) * dy) / length, 0.0, 1.0) : 0.0;
+        return std::hypot(f.x - homeX - along * dx, f.y - homeY - along * dy) < 100;
+    }
     const Parked* Excused(const Fish& f, int32_t state, const std::string& where, const Moment& now,
                           const Rocks& rocks) const
     {
@@ -495,6 +509,9 @@ class SeaWatch : public NewGame
             case Parked::OnItsRestStretch:
                 there = where == kInTheChasmsWalls &&
                         (OnARestStretch(f.x) || OnARestStretch(Real(f.self, "bombed_x")) || SettledShortOfIt(f));
+                break;
+            case Parked::OnItsWayThere:
+                there = OnTheWayFromHome(f, p.x, p.y);
                 break;
             }
             if (there) return &p;
@@ -822,6 +839,20 @@ TEST_F(SeaWatch, AMinuteAtASpringNoon)
 TEST_F(SeaWatch, AMinuteOnHalloween)
 {
     Watch({kHalloween, nullptr, 1, 0});
+}
+
+// In the last days of December the Shaku sleeps off the shore every fourth hour and waits far outside the room in the
+// others. As its day begins at midnight it comes home, and as it ends at one it goes away, half its way at once every
+// step: for a few steps it lies under the floor and outside the room, on the straight way between its home and its
+// place far away. A level-16 player's last minute before Thursday 24 December 2026, and the last before one.
+constexpr int64_t kBeforeTheShakusMidnight = 1798070370, kBeforeTheShakusOne = kBeforeTheShakusMidnight + 3600;
+TEST_F(SeaWatch, TheShakuComesHomeAsItsDayBegins)
+{
+    Watch({kBeforeTheShakusMidnight, kLevelSixteen, 1, 0});
+}
+TEST_F(SeaWatch, TheShakuGoesAwayAsItsDayEnds)
+{
+    Watch({kBeforeTheShakusOne, kLevelSixteen, 1, 0});
 }
 
 // Eight minutes of a new game at that noon: after about seven the jetty's first school, swimming its lap by the bank,
