@@ -8,6 +8,7 @@
 
 #include "Run/StartupRunFixture.h"
 #include "catalog/CatalogData.h"
+#include "environment/RockBody.h"
 
 #include <gtest/gtest.h>
 
@@ -647,6 +648,39 @@ TEST(Art, ThinStemsAreDrawnAtFullStrength)
             EXPECT_GE(int(*std::max_element(line, line + g->width)), 240);
         }
     }
+}
+
+// The shore's rock at full strength is drawn in rectangles, its body with blending off: the body must be opaque in both
+// pictures with a texel round it (a blend would have let a clear or translucent texel show what lies under it), and
+// body and rim together must cover every texel of the frame once (no texel drawn twice, none left out).
+TEST(Art, TheRockBodyIsOpaqueInBothPicturesAndTheRockIsCoveredOnce)
+{
+    using game::environment::TexelRect;
+    const std::vector<Image>& frames = GameArt().sprites[size_t(Game().FindSprite("spr_CliffBottom"))];
+    ASSERT_EQ(frames.size(), 2u);
+    const int32_t w = frames[0].width, h = frames[0].height;
+    std::vector<int32_t> cover(size_t(w) * size_t(h), 0);
+    auto mark = [&](const TexelRect& r)
+    {
+        ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.width > 0 && r.height > 0 && r.left + r.width <= w &&
+                    r.top + r.height <= h);
+        for (int32_t y = r.top; y < r.top + r.height; ++y)
+            for (int32_t x = r.left; x < r.left + r.width; ++x)
+                ++cover[size_t(y) * size_t(w) + size_t(x)];
+    };
+    for (const TexelRect& r : game::environment::kRockBody)
+    {
+        mark(r);
+        for (size_t k = 0; k < frames.size(); ++k)
+            for (int32_t y = std::max(r.top - 1, 0); y < std::min(r.top + r.height + 1, h); ++y)
+                for (int32_t x = std::max(r.left - 1, 0); x < std::min(r.left + r.width + 1, w); ++x)
+                    ASSERT_EQ(At(frames[k], x, y) >> 24, 255u) << "frame " << k << " at " << x << ", " << y;
+    }
+    for (const TexelRect& r : game::environment::kRockRim)
+        mark(r);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            ASSERT_EQ(cover[size_t(y) * size_t(w) + size_t(x)], 1) << "texel " << x << ", " << y;
 }
 
 TEST(Art, EveryFrameOfTheGamePacksOntoTexturePagesWithoutOverlap)
