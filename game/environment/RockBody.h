@@ -13,6 +13,8 @@ struct TexelRect
     int32_t left = 0, top = 0, width = 0, height = 0;
 };
 
+// The frame's size, which the game data's sprite must have.
+inline constexpr int32_t kRockWidth = 1024, kRockHeight = 473;
 // Below the ledge from the bank's face to the slope, and the bank's face above the ledge.
 inline constexpr std::array<TexelRect, 2> kRockBody{{{1, 54, 868, 418}, {1, 1, 602, 53}}};
 // The frame's outer texels, the ledge's top right of the face and the slope with what lies beyond it.

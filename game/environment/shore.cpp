@@ -3,6 +3,8 @@
 #include "environment/Environment.h"
 #include "environment/RockBody.h"
 
+#include <algorithm>
+
 namespace game::environment
 {
 namespace
@@ -15,7 +17,7 @@ pwl::Var depth{"depth"}, value{"value"}, image_blend{"image_blend"}, fish_count{
 pwl::Function draw_sprite_part_ext{"draw_sprite_part_ext"}, gpu_get_blendenable{"gpu_get_blendenable"},
     gpu_set_blendenable{"gpu_set_blendenable"}, sprite_get_xoffset{"sprite_get_xoffset"},
     sprite_get_yoffset{"sprite_get_yoffset"};
-pwl::Sprite kRock{"spr_CliffBottom", 131, 2};
+pwl::Sprite kRock{"spr_CliffBottom", 131, 2, kRockWidth, kRockHeight};
 constexpr int32_t kSonarPanelView = 3;
 
 // A number an instance may not hold: 0 then.
@@ -26,12 +28,22 @@ double RockNumber(const pwl::Value& v)
 
 // The rock's frame at full strength, rectangle by rectangle where the whole frame would be drawn: the body with
 // blending off, which writes what a blend of its opaque texels would and lets the rasteriser drop what lies under it
-// (the backdrop's strips, the sea) instead of shading it, and the rest blended.
-void DrawAtFullStrength(pwl::Instance& self, const pwl::Value& frame)
+// (the backdrop's strips, the sea) instead of shading it, and the rest blended. False, drawing nothing, for a rock
+// wholly beside the view: the lit scenery's one quad is left out there without a change of blend parting the batch.
+bool DrawAtFullStrength(pwl::Instance& self, const pwl::Value& frame)
 {
     const double sx = RockNumber(self[image_xscale]), sy = RockNumber(self[image_yscale]);
     const double left = RockNumber(self[x]) - RockNumber(sprite_get_xoffset(kRock.index())) * sx,
                  top = RockNumber(self[y]) - RockNumber(sprite_get_yoffset(kRock.index())) * sy;
+    const double right = left + kRockWidth * sx, bottom = top + kRockHeight * sy;
+    const pwl::Value view = pwl::builtin(view_current);
+    const double vx = RockNumber(__view_get(game::view_selector::x, view)),
+                 vy = RockNumber(__view_get(game::view_selector::y, view)),
+                 vw = RockNumber(__view_get(game::view_selector::width, view)),
+                 vh = RockNumber(__view_get(game::view_selector::height, view));
+    if (std::max(left, right) <= vx || std::min(left, right) >= vx + vw || std::max(top, bottom) <= vy ||
+        std::min(top, bottom) >= vy + vh)
+        return false;
     const pwl::Value colour = self[image_blend];
     auto draw = [&](const TexelRect& r)
     {
@@ -46,6 +58,7 @@ void DrawAtFullStrength(pwl::Instance& self, const pwl::Value& frame)
     for (const TexelRect& r : kRockRim)
         draw(r);
     gpu_set_blendenable(blending);
+    return true;
 }
 } // namespace
 } // namespace game::environment
@@ -100,11 +113,6 @@ PWL_EVENT(CliffBottom, Draw, 0)
         action_inherited();
         return;
     }
-    if (d >= 1)
-    {
-        self[image_alpha] = 1;
-        DrawAtFullStrength(self, self[image_index]);
-    }
-    else
-        DrawAtFullStrength(self, 1);
+    if (d >= 1) self[image_alpha] = 1;
+    if (!DrawAtFullStrength(self, d >= 1 ? pwl::Value(self[image_index]) : pwl::Value(1))) action_inherited();
 }
