@@ -675,8 +675,9 @@ PWL_EVENT(Fish, User, 12) {}
 
 // Fleeing: a fleeing fish may still go for the lure or the swimming cat, then its flight runs down. The flight steers
 // off walls only: from the solid rocks that are none (the seabed's, the reef's, the breakable rocks, the bank and the
-// rock under it) the fish turns back, or it fled into them (a Young Cusper into the seabed's rock, a Dragon Fish into
-// a breakable rock).
+// rock under it) and from the night chasm's walls the fish turns back, or it fled into them (a Young Cusper into the
+// seabed's rock, a Dragon Fish into a breakable rock, a Spallow on its way home over the shaft's right wall into its
+// top, a Wombler off its lap beside the left wall into that one).
 PWL_EVENT(Fish, User, 13)
 {
     using namespace game::fish::behaviour;
@@ -684,7 +685,7 @@ PWL_EVENT(Fish, User, 13)
     fish_standard_step13();
     if (self[state] != fs_fleeing) return;
     BackOutOfRock(self, SeabedRock) || BackOutOfRock(self, ReefRock) || BackOutOfRock(self, BreakableRock) ||
-        BackOutOfRock(self, BankRock) || BackOutOfRock(self, Bank);
+        BackOutOfRock(self, BankRock) || BackOutOfRock(self, Bank) || BackOutOfRock(self, ChasmWall);
 }
 
 // The pose and sonar drawing: never in the sonar's own view; a fish on the sonar or near the camera every frame, any

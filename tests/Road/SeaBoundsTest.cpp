@@ -2,9 +2,9 @@
 // the unseen walls at the room's sides and along its floor turn the fish that reach them back by the fish's own
 // steering, the deep floor over the sea floor turns shallow fish back for home, the swimming cat meets none of it
 // along the bank, a Bombat whose rock has been broken stays in its water, the Tik_Tiks keep to their water at night,
-// a Conga, a Santu, a Luifin, a Bagu and a Spallow turn back from the rocks that are no walls, a Snuggler bumps off the
-// rocks, and a fish on its way into hiding at night turns off them and goes on round them, yet sinks through the deep
-// floor to its bed.
+// a Conga, a Santu, a Luifin, a Bagu and a Spallow turn back from the rocks that are no walls, and so does a fish in
+// flight, a Snuggler bumps off the rocks, and a fish on its way into hiding at night turns off them and goes on round
+// them, yet sinks through the deep floor to its bed.
 #include "Road/RealGame.h"
 
 #include <algorithm>
@@ -558,6 +558,72 @@ TEST_F(SeaBounds, ASpallowAfterAFishBeyondARockTurnsBeforeItsFace)
             });
         EXPECT_LE(inRock, 3) << "frames with its body in the rock";
         EXPECT_TRUE(near) << "it came to the rock";
+    }
+}
+
+// A medium fish flees the large fish that comes within 100 of it, kicked straight away from it while the threat stays
+// near, and its flight steers off walls only: fleeing at the night chasm's walls (rock where they are drawn, but no
+// walls) it turns off them, its body (its mask as drawn) out of the rock but for a brush. A Spallow flees on its way
+// home (after its night's hide every return is its class's, which flees large fish), the Wombler on its lap, whose
+// right end, its home, lies 390 left of the left wall. In a spring night's watch a Spallow fleeing over the shaft's
+// right wall lay in its rock 73 frames, and a Wombler lay in the left wall two seconds; let be, these three flights
+// lay in the rock 106, 67 and 47 frames of their ten seconds.
+TEST_F(SeaBounds, AFishFleeingALargeFishAtTheChasmsWallsTurnsOffThem)
+{
+    constexpr int32_t kFleeing = 9;
+    struct Flight
+    {
+        const char* fish;
+        double fromX, fromY;     // where it swims (the Wombler swims its lap where it is)
+        double threatX, threatY; // where the large fish comes from, from the fish
+        double pace, upTo;       // how fast the large fish swims on to the right, and how far
+    };
+    const std::vector<CInstance*> spallows = All("Spallow");
+    // The other Spallow far off, going home without a target.
+    SetSwimming(spallows.at(1), 40000, 3000, kOnPath, 0, 0);
+    Set(spallows.at(1), "target", -1);
+    CInstance* wombler = All("Wombler").at(0);
+    ASSERT_NEAR(Real(wombler, "x"), Real(wombler, "TRUE_START_X"), 5) << "the Wombler at the start of its lap";
+    // The walls' rock: the left one from 14236 to its face at 14560, the right one from its face at 15240 to 15562,
+    // their tops at about 3600. The Wombler at its home, a large fish swimming up behind it to 14100; a Spallow on its
+    // way home west just over the right wall's top, a large fish above it; and one rising up the shaft by the right
+    // wall's face, a large fish on its left.
+    for (const Flight flight : {Flight{"Wombler", 0, 0, -60, 0, 4, 14100}, Flight{"Spallow", 15620, 3560, 0, -60, 0, 0},
+                                Flight{"Spallow", 15170, 4000, -70, 10, 0, 0}})
+    {
+        CInstance* fish = All(flight.fish).at(0);
+        if (fish != wombler)
+        {
+            SetSwimming(fish, flight.fromX, flight.fromY, kReturning, 180, 3);
+            Set(fish, "full_reset", true);
+        }
+        SCOPED_TRACE(std::string(flight.fish) + " from " + std::to_string(int32_t(Real(fish, "x"))) + " " +
+                     std::to_string(int32_t(Real(fish, "y"))));
+        CInstance* threat = All("Bagu").at(0);
+        const double threatX = Real(fish, "x") + flight.threatX, threatY = Real(fish, "y") + flight.threatY;
+        const auto hold = [&](int32_t n)
+        {
+            Set(threat, "x", flight.pace > 0 ? std::min(threatX + flight.pace * n, flight.upTo) : threatX);
+            Set(threat, "y", threatY);
+        };
+        hold(0);
+        bool fled = false, near = false;
+        int32_t inRock = 0;
+        Run(600,
+            [&](int32_t n)
+            {
+                hold(n + 1);
+                fled = fled || Real(fish, "state") == kFleeing;
+                inRock += BodyIn(fish, "ChasmRock");
+                near = near || Builtin("collision_rectangle", nullptr,
+                                       {Real(fish, "bbox_left") - 50, Real(fish, "bbox_top") - 50,
+                                        Real(fish, "bbox_right") + 50, Real(fish, "bbox_bottom") + 50,
+                                        Object_Find("ChasmRock"), true, false})
+                                       .real() >= 0;
+            });
+        EXPECT_TRUE(fled) << "it fled the large fish";
+        EXPECT_TRUE(near) << "it came to the rock";
+        EXPECT_LE(inRock, 3) << "frames with its body in the rock";
     }
 }
 
