@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,25 +35,41 @@ namespace startup_test
 
 namespace fs = std::filesystem;
 
+// A temporary folder, removed when it goes out of scope. A death test's child runs the test's fixture again in a
+// process of its own and ends at once, as the game ends on an error, with nothing removed: its folders are made inside
+// the folder of the process that started it, which goes with that one.
 class TempDir
 {
   public:
     TempDir()
     {
-        std::string pattern = (fs::temp_directory_path() / "pw-startup-XXXXXX").string();
+        const std::string mine = std::to_string(getpid()) + ":";
+        const char* outer = std::getenv(kOuterVariable);
+        std::string base = fs::temp_directory_path().string();
+        if (outer && std::string_view(outer).substr(0, mine.size()) != mine && std::strchr(outer, ':'))
+            base = std::strchr(outer, ':') + 1;
+        std::string pattern = (fs::path(base) / "pw-startup-XXXXXX").string();
         m_path = mkdtemp(pattern.data());
+        if (!outer || std::string_view(outer).substr(0, mine.size()) != mine)
+        {
+            setenv(kOuterVariable, (mine + m_path.string()).c_str(), 1);
+            m_outer = true;
+        }
     }
     ~TempDir()
     {
         std::error_code ec;
         fs::remove_all(m_path, ec);
+        if (m_outer) unsetenv(kOuterVariable);
     }
     const fs::path& Path() const { return m_path; }
     std::string Dir() const { return m_path.string() + "/"; }
     std::string File(const std::string& name) const { return (m_path / name).string(); }
 
   private:
+    static constexpr const char* kOuterVariable = "PW_STARTUP_TEST_FOLDER"; // "<pid>:<folder>"
     fs::path m_path;
+    bool m_outer = false;
 };
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
