@@ -279,6 +279,7 @@ bool ReadLayer(CRoom* room, DataReader& r, uint32_t at)
     const char* effectType = c.Text();
     const int32_t propertyCount = c.I32();
     if (!r.Ok()) return false;
+    if (id > LAYER_MAX_READ_ID) return r.Fail("layer " + std::to_string(id) + " has an id out of range");
     if (propertyCount < 0) return r.Fail("layer " + std::to_string(id) + " has a negative property count");
 
     // The layer joins the room before its elements are read, so a fault half way leaves nothing unowned.

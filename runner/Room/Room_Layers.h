@@ -279,6 +279,9 @@ class CLayer
 };
 
 // Global layer state of the run.
+// The highest layer id a data file or a save may hold. New layers count up from the highest id met, so an id at the
+// top of the range would leave none to count to; this leaves room for a billion more.
+constexpr int32_t LAYER_MAX_READ_ID = 1 << 30;
 extern int32_t Layer_LastId;
 extern int32_t Layer_MaxRoomLayerId;
 extern int32_t Layer_NextElementId;

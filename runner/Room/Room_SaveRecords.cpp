@@ -431,6 +431,7 @@ bool CLayer::Serialize(IBuffer* buffer) const
 bool Layer_ParseSaved(SaveRecordReader& r, SavedLayer& l)
 {
     r.S32(l.id);
+    if (r.Ok() && l.id > LAYER_MAX_READ_ID) return r.Fail("layer id " + std::to_string(l.id) + " is out of range");
     r.Text(l.name);
     r.S32(l.depth);
     r.F32(l.x);

@@ -247,9 +247,13 @@ TEST_F(RoomLayers, MalformedLayerDataIsRefused)
         uint32_t value;
     };
     const Fault faults[] = {
-        {"negative property count", 2, 11, 0x80000000},         {"property table past the file", 2, 11, 0x10000000},
-        {"instance id count past the file", 2, 12, 0x20000000}, {"tilemap larger than the file", 4, 13, 0x10000},
-        {"tilemap of negative width", 4, 13, 0xFFFFFFFF},       {"asset list outside the file", 3, 12, 0xFFFFFF00},
+        {"negative property count", 2, 11, 0x80000000},
+        {"property table past the file", 2, 11, 0x10000000},
+        {"instance id count past the file", 2, 12, 0x20000000},
+        {"tilemap larger than the file", 4, 13, 0x10000},
+        {"tilemap of negative width", 4, 13, 0xFFFFFFFF},
+        {"asset list outside the file", 3, 12, 0xFFFFFF00},
+        {"layer id no later layer could follow", 2, 1, 0x7FFFFFFF},
     };
     for (const Fault& fault : faults)
     {

@@ -401,6 +401,9 @@ TEST_F(SaveRecordsTest, HostileValuesAreRefusedWithNothingChanged)
                                     words({0, 1, 0}), Bytes{0}, words({0, 0, 65536, 65536, 0, 0, 0, 0})});
     const Bytes negativeMapLayer = cat({words({77}), Bytes{0}, words({0, 0, 0, 0, 0, 1, 0, -1, -1, -1, -1}),
                                         words({0, 1, 0}), Bytes{0}, words({0, 0, -3, 2, 0, 0, 0, 0})});
+    // An empty layer with the highest id there is: the next layer made would have none.
+    const Bytes topIdLayer =
+        cat({words({0x7FFFFFFF}), Bytes{0}, words({0, 0, 0, 0, 0, 1, 0, -1, -1, -1, -1}), words({0, 0, 0, 0})});
 
     struct Case
     {
@@ -417,6 +420,7 @@ TEST_F(SaveRecordsTest, HostileValuesAreRefusedWithNothingChanged)
         {"tile count beyond the bytes", cat({head, words({1000, 0, 0, 0})}), false},
         {"65536 x 65536 tilemap", cat({head, words({0, 1}), hugeMapLayer, words({0, 0})}), false},
         {"tilemap of negative width", cat({head, words({0, 1}), negativeMapLayer, words({0, 0})}), false},
+        {"layer id 2^31-1", cat({head, words({0, 1}), topIdLayer, words({0, 0})}), false},
         {"camera id 2^31-1", cat({words({1, 1, 0x7FFFFFFF}), Bytes(6 * 16 * 4 + 9 * 4 + 6 * 4)}), true},
         {"negative camera id", cat({words({1, 1, -2}), Bytes(6 * 16 * 4 + 9 * 4 + 6 * 4)}), true},
         {"negative camera slot count", words({-1}), true},
@@ -439,6 +443,12 @@ TEST_F(SaveRecordsTest, HostileValuesAreRefusedWithNothingChanged)
     ByteBuffer good(cat({head, words({0, 0, 1}), instance, words({0})}));
     CRoom fresh;
     EXPECT_TRUE(fresh.Deserialize(&good.buffer, false));
+    Bytes highIdLayer = topIdLayer;
+    const int32_t highest = 1 << 30;
+    std::memcpy(highIdLayer.data(), &highest, 4);
+    ByteBuffer goodLayer(cat({head, words({0, 1}), highIdLayer, words({0, 0})}));
+    CRoom withLayer;
+    EXPECT_TRUE(withLayer.Deserialize(&goodLayer.buffer, false));
     ByteBuffer goodCamera(cat({words({1, 1, 4}), Bytes(6 * 16 * 4 + 9 * 4 + 6 * 4)}));
     EXPECT_TRUE(SaveRecords_CheckCameraList(&goodCamera.buffer));
     EXPECT_FALSE(m_debug.lines.empty());
