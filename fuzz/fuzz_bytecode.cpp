@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary words as a block of byte code. Every input is refused by the check or runs to its end
 // (an instruction budget stops endless loops), never a crash.
 #include "Base/GamePaths.h"
+#include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Startup.h"
@@ -117,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VM_SetRequestCap(0);
     VM_ForgetArrays();
     delete object;
-    // Rooms the code added go with the input (each input starts without any, and none is left for the exit).
+    // Rooms and paths the code added go with the input (each input starts without any, and none is left for the exit):
+    // a path kept from input to input could be doubled by each until the run's memory was gone.
     Room_FreeAll();
+    Path_FreeAll();
     return 0;
 }

@@ -2,8 +2,13 @@
 #include "Function/Function_Resource.h"
 
 #include "Function/Function_ResourceArgs.h"
+#include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
+#include "VM/VM_Exec.h"
 #include "Value/Value_Error.h"
+
+#include <algorithm>
+#include <cstdint>
 
 using namespace resource_args;
 
@@ -33,6 +38,14 @@ template <class F> void AtPosition(RValue& result, RValue* args, int argc, F at)
     CPath* p = Arg(args, argc);
     float t = Float(args, argc, 1);
     result.SetReal(p ? at(*p, t) : -1.0);
+}
+
+// Whether a call may make a path of this many points at this precision: what its points and, at their most, its
+// samples take (a smooth path samples each corner up to 2^precision times). Only a fuzz run caps what a call asks for.
+bool PathFits(int64_t points, int32_t precision)
+{
+    const int64_t samples = int64_t(1) << std::clamp(precision, 0, CPath::kMaxPrecision);
+    return VM_RequestFits(points * int64_t(sizeof(PathPoint) + samples * sizeof(PathSamplePoint)));
 }
 
 } // namespace
@@ -160,6 +173,13 @@ void F_PathDuplicate(PW_BUILTIN_ARGS)
         Error_Report("Trying to duplicate non-existing path.");
         return;
     }
+    const CPath* source = Path_Get(index);
+    if (!PathFits(source->GetPointCount(), source->GetPrecision()))
+    {
+        result.SetReal(-1);
+        Error_Report("path_duplicate: the path is too long");
+        return;
+    }
     result.SetReal(Path_Duplicate(index));
 }
 
@@ -168,7 +188,11 @@ void F_PathAssign(PW_BUILTIN_ARGS)
     (void)self, (void)other, (void)result;
     int32_t destination = Int(args, argc, 0);
     int32_t source = Int(args, argc, 1);
-    if (!Path_Assign(destination, source)) Error_Report("Error assigning a path.");
+    const CPath* from = Path_Get(source);
+    if (from && !PathFits(from->GetPointCount(), from->GetPrecision()))
+        Error_Report("path_assign: the path is too long");
+    else if (!Path_Assign(destination, source))
+        Error_Report("Error assigning a path.");
 }
 
 void F_PathAppend(PW_BUILTIN_ARGS)
@@ -180,6 +204,8 @@ void F_PathAppend(PW_BUILTIN_ARGS)
         Error_Report("Appending to non-existing path.");
     else if (!source)
         Error_Report("Appending a non-existing path.");
+    else if (!PathFits(int64_t(destination->GetPointCount()) + source->GetPointCount(), destination->GetPrecision()))
+        Error_Report("path_append: the path would be too long");
     else
         destination->Append(*source);
 }

@@ -10,6 +10,7 @@
 #include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Table.h"
 #include "TimeLine/TimeLine.h"
+#include "VM/VM_Exec.h"
 
 #include <algorithm>
 #include <array>
@@ -303,6 +304,41 @@ TEST_F(ResourceBuiltins, PathEditsAndPositionsOnStraightPaths)
     EXPECT_EQ(TakeError(), "");
 }
 
+// The cap a fuzz run sets on what one built-in call may ask for holds for paths too: a path appended to itself doubles
+// each time and a duplicate or an assignment copies one whole, so each is refused once the path it would make passes
+// the cap (its points and, at their most, its samples); without a cap the same calls go through.
+TEST_F(ResourceBuiltins, ARequestCapStopsAPathGrowingPastIt)
+{
+    ASSERT_TRUE(StartGame());
+    struct CapReset
+    {
+        ~CapReset() { VM_SetRequestCap(0); }
+    } reset;
+    for (const bool capped : {true, false})
+    {
+        SCOPED_TRACE(capped ? "capped" : "no cap");
+        VM_SetRequestCap(capped ? 1 << 20 : 0);
+        const double p = Real("path_add");
+        Call("path_add_point", {p, 0, 0, 100});
+        // At precision 4 a point may take 12 + 16 x 16 bytes: 2,048 points fit a megabyte, 4,096 do not.
+        for (int i = 0; i < 12; ++i)
+            Call("path_append", {p, p});
+        EXPECT_EQ(Real("path_get_number", {p}), capped ? 2048.0 : 4096.0);
+        EXPECT_EQ(TakeError(), capped ? "path_append: the path would be too long" : "");
+        const double copy = Real("path_duplicate", {p});
+        EXPECT_GE(copy, 0);
+        EXPECT_EQ(TakeError(), "");
+        // At precision 8 the same points may take eight megabytes and more.
+        Call("path_set_precision", {p, 8});
+        EXPECT_EQ(Real("path_duplicate", {p}) < 0, capped);
+        EXPECT_EQ(TakeError(), capped ? "path_duplicate: the path is too long" : "");
+        Call("path_clear_points", {copy});
+        Call("path_assign", {copy, p});
+        EXPECT_EQ(Real("path_get_number", {copy}), capped ? 0.0 : 4096.0);
+        EXPECT_EQ(TakeError(), capped ? "path_assign: the path is too long" : "");
+    }
+}
+
 TEST_F(ResourceBuiltins, PathTransformsAboutTheBoxCentreFollowAModel)
 {
     ASSERT_TRUE(StartGame());
@@ -450,14 +486,18 @@ TEST_F(ResourceBuiltins, RoomChangesShowAtTheNextStartOfTheRoom)
     EXPECT_EQ(Room_Get(0)->caption, "Sea");
     EXPECT_EQ(Room_Get(0)->colour, 255u);
     EXPECT_FALSE(Room_Get(0)->showColour);
-    ScopedValue& port = Call("room_get_viewport", {0, 2});
-    ASSERT_TRUE(port.Is(ValueKind::Array));
-    std::vector<double> values;
-    for (int32_t i = 0; i < port.pArray->m_length; ++i)
-        values.push_back(port.pArray->m_Array[i].ToReal());
-    EXPECT_EQ(values, (std::vector<double>{1, 5, 6, 300, 200}));
-    ScopedValue& none = Call("room_get_viewport", {0, 8});
-    EXPECT_EQ(none.pArray->m_length, 5);
+    {
+        // The arrays are released before the frames below run: held by nothing of the game, they would be the
+        // collector's to free while these still pointed at them.
+        ScopedValue port = CallBuiltin("room_get_viewport", {0, 2});
+        ASSERT_TRUE(port.Is(ValueKind::Array));
+        std::vector<double> values;
+        for (int32_t i = 0; i < port.pArray->m_length; ++i)
+            values.push_back(port.pArray->m_Array[i].ToReal());
+        EXPECT_EQ(values, (std::vector<double>{1, 5, 6, 300, 200}));
+        ScopedValue none = CallBuiltin("room_get_viewport", {0, 8});
+        EXPECT_EQ(none.pArray->m_length, 5);
+    }
     EXPECT_EQ(Real("room_get_camera", {0, -1}), -1.0);
 
     Call("room_restart");
