@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace game::environment
 {
@@ -21,11 +22,19 @@ pwl::Var bg_sprite{"bg_sprite"}, bg_sprite_end{"bg_sprite_end"}, bg_sprite_dark{
     n_repeats{"n_repeats"}, dx{"dx"}, dy{"dy"}, lp_offset{"lp_offset"}, effective_x{"effective_x"},
     effective_y{"effective_y"}, view_current{"view_current"}, room_width{"room_width"}, room_height{"room_height"},
     x{"x"}, y{"y"}, visible{"visible"}, sprite_index{"sprite_index"}, image_index{"image_index"},
-    image_angle{"image_angle"}, image_alpha{"image_alpha"};
+    image_angle{"image_angle"}, image_alpha{"image_alpha"}, image_xscale{"image_xscale"}, image_yscale{"image_yscale"},
+    image_blend{"image_blend"}, color{"color"}, backdrop_surface{"backdrop_surface"};
 pwl::Function sprite_get_number{"sprite_get_number"}, sprite_get_width{"sprite_get_width"},
     show_message{"show_message"}, draw_rectangle_colour{"draw_rectangle_colour"}, draw_rectangle{"draw_rectangle"},
     draw_set_alpha{"draw_set_alpha"}, draw_set_colour{"draw_set_colour"}, draw_sprite_ext{"draw_sprite_ext"},
-    draw_sprite_part_ext{"draw_sprite_part_ext"}, sprite_get_height{"sprite_get_height"}, event_user{"event_user"};
+    draw_sprite_part_ext{"draw_sprite_part_ext"}, sprite_get_height{"sprite_get_height"}, event_user{"event_user"},
+    draw_get_alpha{"draw_get_alpha"}, draw_clear{"draw_clear"}, surface_exists{"surface_exists"},
+    surface_create{"surface_create"}, surface_free{"surface_free"}, surface_get_width{"surface_get_width"},
+    surface_get_height{"surface_get_height"}, surface_set_target{"surface_set_target"},
+    surface_reset_target{"surface_reset_target"}, draw_surface_stretched{"draw_surface_stretched"},
+    gpu_get_blendenable{"gpu_get_blendenable"}, gpu_set_blendenable{"gpu_set_blendenable"},
+    view_get_camera{"view_get_camera"}, window_get_width{"window_get_width"}, window_get_height{"window_get_height"},
+    camera_apply{"camera_apply"};
 pwl::Object Camera{"Camera", 266}, Lure{"Lure", 304}, Arcade{"Arcade", 658}, LaunchPlatform{"LaunchPlatform", 660},
     EOH{"EOH", 559};
 pwl::Sprite kDay{"spr_backdrop_day", 453, 5}, kDayEnd{"spr_backdrop_day_end", 454, 5},
@@ -36,8 +45,8 @@ pwl::Sprite kDay{"spr_backdrop_day", 453, 5}, kDayEnd{"spr_backdrop_day_end", 45
 pwl::Sprite kDayPieces{"spr_backdrop_day_pieces", 740, 240}, kDayEndPieces{"spr_backdrop_day_end_pieces", 741, 80},
     kNightPieces{"spr_backdrop_night_pieces", 742, 240}, kNightEndPieces{"spr_backdrop_night_end_pieces", 743, 80};
 
-constexpr int32_t kWhite = 16777215, kBlack = 0, kLayerSlots = 5, kSonarView = 3;
-constexpr double kBaseLine = 1324, kSkyLine = 1234, kBandBottom = 1294;
+constexpr int32_t kWhite = 16777215, kBlack = 0, kLayerSlots = 5, kMainView = 0, kSonarView = 3;
+constexpr double kBaseLine = 1324, kSkyLine = 1234, kBandBottom = 1294, kDepthsTop = 4500;
 
 // A number an instance may not hold (an object without instances reads as undefined): 0 then.
 double Num(const pwl::Value& v)
@@ -240,6 +249,104 @@ void Paint(pwl::Instance& self, const Pass& pass)
     }
     self[i] = layers;
 }
+
+// The main view's backdrop is kept in a surface of the window's size and copied to the frame as one opaque
+// picture while nothing it shows changes; the strips' translucent pieces then cost their pixels only once. What the
+// picture is drawn from makes its key: a frame whose key differs from the last frame's draws the backdrop directly
+// (the view or the light moving every frame gains nothing from a surface), and the second frame with the same key
+// draws the surface anew if its key is another and copies it. The surface holds the room's fill first (the
+// BackgroundColor's rectangle lies under the backdrop everywhere), so that it is opaque everywhere as the frame is.
+// The variables a pass leaves on the backdrop, the platforms and the boards are those of the last pass drawn.
+struct Cache
+{
+    std::vector<double> last, drawn; // the last frame's key, and the key of what the surface shows
+    bool filled = false;             // whether the surface shows `drawn`
+};
+Cache& TheCache()
+{
+    static Cache cache;
+    return cache;
+}
+
+// What the main pass in the current view draws from, for the surface of w x h pixels.
+void KeyOf(pwl::Instance& self, const Pass& pass, double vw, double vh, double w, double h, std::vector<double>& key)
+{
+    key.clear();
+    const double day = Num(Read(LightingSystem.index(), day_coefficient));
+    // A flash of 0 or less draws nothing (between strikes it keeps falling below 0).
+    const double flash = std::max(Num(Read(LightingSystem.index(), lightning_flash)), 0.0);
+    const double lureY = Num(Read(Lure.index(), y));
+    // The view, the surface, the camera the arcade and the platforms lean on, the light and the colours.
+    key.insert(key.end(), {pass.vx, pass.vy, vw, vh, w, h, pass.cx, day, flash,
+                           flash > 0 ? Num(Read(LightingSystem.index(), lightning_color)) : 0,
+                           Num(__background_get_colour()), Num(Read(BackgroundColor.index(), color)),
+                           Num(self[sky_color]), Num(self[sky_color_dark]), Num(draw_get_alpha())});
+    // The room and the strips.
+    key.insert(key.end(),
+               {Num(pwl::builtin(room_width)), Num(pwl::builtin(room_height)), Num(self[bg_sprite]),
+                Num(self[bg_sprite_end]), Num(self[bg_sprite_dark]), Num(self[bg_sprite_dark_end]), Num(self[nlayers]),
+                Num(self[bg_width]), Num(self[bg_scale]), Num(self[vertical_view_base]), Num(self[x])});
+    // The lure only sets how far the depths' gradient reaches, which shows only in a view that reaches the depths.
+    key.push_back(pass.vy + vh > kDepthsTop ? lureY : 0);
+    for (int32_t layer = 0; layer < kLayerSlots; ++layer)
+        key.insert(key.end(),
+                   {Num(self[layer_dep][layer]), Num(self[layer_height][layer]), Num(self[layer_repeats][layer])});
+    const bool arcadeShown = Flag(Read(Arcade.index(), visible));
+    const game::fish::Place arcade = game::fish::ReadPlace(Arcade.index());
+    key.insert(key.end(), {arcadeShown ? 1.0 : 0.0, arcadeShown ? Num(arcade.x) : 0, arcadeShown ? Num(arcade.y) : 0});
+    for (pwl::Instance& lp : pwl::with(LaunchPlatform))
+        key.insert(key.end(), {Num(lp[x]), Num(lp[y]), Num(lp[sprite_index]), Num(lp[image_index]),
+                               Num(lp[image_angle]), Num(lp[image_alpha])});
+    key.push_back(-1); // the boards after the platforms
+    for (pwl::Instance& board : pwl::with(EOH))
+        if (Flag(board[visible]))
+            key.insert(key.end(), {Num(board[x]), Num(board[y]), Num(board[sprite_index]), Num(board[image_index]),
+                                   Num(board[image_xscale]), Num(board[image_yscale]), Num(board[image_angle]),
+                                   Num(board[image_blend]), Num(board[image_alpha])});
+}
+
+// The main pass through the surface: false when it is to be drawn directly this frame.
+bool PaintCached(pwl::Instance& self, const Pass& pass)
+{
+    Cache& cache = TheCache();
+    const pwl::Value view = pwl::builtin(view_current);
+    const double vw = Num(__view_get(game::view_selector::width, view)),
+                 vh = Num(__view_get(game::view_selector::height, view));
+    // The main view's port covers the window (the ports are scaled to it), so the view is drawn in the window's pixels.
+    const double w = Num(window_get_width()), h = Num(window_get_height());
+    static std::vector<double> key;
+    KeyOf(self, pass, vw, vh, w, h, key);
+    const bool still = key == cache.last;
+    std::swap(key, cache.last);
+    if (!still || w <= 0 || h <= 0) return false;
+
+    // A surface can be lost (a new display drops them all), and it follows the window's size.
+    pwl::Value surface = self[backdrop_surface];
+    if (surface.undefined() || !Flag(surface_exists(surface)) || Num(surface_get_width(surface)) != w ||
+        Num(surface_get_height(surface)) != h)
+    {
+        if (!surface.undefined() && Flag(surface_exists(surface))) surface_free(surface);
+        surface = surface_create(w, h);
+        self[backdrop_surface] = surface;
+        cache.filled = false;
+        if (!Flag(surface_exists(surface))) return false;
+    }
+    if (!cache.filled || cache.drawn != cache.last)
+    {
+        surface_set_target(surface);
+        camera_apply(view_get_camera(view));
+        draw_clear(Read(BackgroundColor.index(), color));
+        Paint(self, pass);
+        surface_reset_target();
+        cache.drawn = cache.last;
+        cache.filled = true;
+    }
+    const pwl::Value blending = gpu_get_blendenable();
+    gpu_set_blendenable(false);
+    draw_surface_stretched(surface, pass.vx, pass.vy, vw, vh);
+    gpu_set_blendenable(blending);
+    return true;
+}
 } // namespace
 } // namespace game::environment
 
@@ -259,6 +366,7 @@ PWL_EVENT(ParallaxBackground, Create, 0)
     self[sky_color] = make_colour_rgb(209, 239, 255);
     self[sky_color_dark] = make_colour_rgb(45, 45, 55);
     self[vertical_view_base] = 822;
+    self[backdrop_surface] = -1;
     const double deps[] = {12, 8, 6, 4, 2}, heights[] = {70, 40, 10, -20, -30}, repeats[] = {1, 1, 1, 1, 6};
     for (int32_t n = 0; n < kLayerSlots; ++n)
     {
@@ -310,5 +418,14 @@ PWL_EVENT(ParallaxBackground, User, 15)
     pass.vx = Num(__view_get(game::view_selector::x, view));
     pass.vy = Num(__view_get(game::view_selector::y, view));
     pass.cx = std::clamp(Num(Read(Camera.index(), x)), 0.0, Num(pwl::builtin(room_width)));
+    if (view == kMainView && PaintCached(self, pass)) return;
     Paint(self, pass);
+}
+
+// The main view's surface goes with the backdrop.
+PWL_EVENT(ParallaxBackground, CleanUp, 0)
+{
+    using namespace game::environment;
+    const pwl::Value surface = self[backdrop_surface];
+    if (!surface.undefined() && Flag(surface_exists(surface))) surface_free(surface);
 }

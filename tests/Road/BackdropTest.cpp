@@ -292,6 +292,92 @@ TEST_F(BackdropPictures, TheShoreByDaylightHalfLightNightAndUnderAFlash)
     EXPECT_GT(Brightness("backdrop-flash.png"), Brightness("backdrop-night.png") + 10) << "the flash lights the night";
 }
 
+// The main view's backdrop is drawn once into a surface and copied while the view and the light stay as they are.
+// Everything but the backdrop, its fill, the light and what the backdrop draws in its layers is put out of the room,
+// so that a still frame shows the same picture frame after frame: the first frame after the view moved draws the
+// backdrop directly, the frames after copy it.
+class KeptBackdrop : public BackdropPictures
+{
+  protected:
+    bool StartAlone()
+    {
+        if (!StartWorld()) return false;
+        m_backdrop = First("ParallaxBackground");
+        if (!m_backdrop) return false;
+        Builtin("instance_deactivate_all", m_backdrop, {true});
+        for (const char* kept : {"BackgroundColor", "LightingSystem", "Arcade", "LaunchPlatform", "EOH"})
+            Builtin("instance_activate_object", m_backdrop, {Object_Find(kept)});
+        const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
+        m_viewX = Builtin("camera_get_view_x", nullptr, {camera}).real();
+        m_viewY = Builtin("camera_get_view_y", nullptr, {camera}).real();
+        m_beforeFrame = [this]
+        {
+            CInstance* lighting = First("LightingSystem");
+            Set(lighting, "day_coefficient", m_day);
+            Set(lighting, "lightning", 0);
+            Set(lighting, "lightning_flash", m_flash / 0.8); // the lighting step leaves 0.8 of it
+            Call(pwl_Script___view_set, m_backdrop, {game::view_selector::x, 0, m_viewX});
+            Call(pwl_Script___view_set, m_backdrop, {game::view_selector::y, 0, m_viewY});
+        };
+        return true;
+    }
+    // The frame's picture.
+    std::vector<uint8_t> Shot()
+    {
+        Frame();
+        Builtin("screen_save", nullptr, {"kept.png"});
+        return ReadBytes(Run_GetSavePrePend() + "kept.png");
+    }
+    bool SurfaceKept() { return Builtin("surface_exists", nullptr, {Get(m_backdrop, "backdrop_surface")}).real() > 0; }
+
+    CInstance* m_backdrop = nullptr;
+    double m_day = 1, m_flash = 0, m_viewX = 0, m_viewY = 0;
+};
+
+TEST_F(KeptBackdrop, ACopiedFrameShowsWhatTheDirectDrawShowsAndAChangeShowsInTheNextFrame)
+{
+    ASSERT_TRUE(StartAlone());
+    const double x = m_viewX;
+    std::vector<uint8_t> before = Shot();
+    const struct
+    {
+        double day, flash;
+    } lights[] = {{0.5, 0}, {0.25, 0}, {0, 0}, {0, 0.5}, {0.75, 0}, {1, 0}};
+    for (const auto& light : lights)
+    {
+        SCOPED_TRACE("daylight " + std::to_string(light.day) + ", flash " + std::to_string(light.flash));
+        // Held still, then the light changes alone: the next frame shows it.
+        Shot();
+        Shot();
+        m_day = light.day, m_flash = light.flash;
+        const std::vector<uint8_t> changed = Shot();
+        EXPECT_GT(road_game::DifferingPixels(changed, before), 0) << "the new light shows";
+        // The frames after copy the surface.
+        Shot();
+        const std::vector<uint8_t> copied = Shot();
+        EXPECT_TRUE(SurfaceKept());
+        // The backdrop drawn directly: the view moved away for a frame and back.
+        m_viewX = x + 64;
+        Shot();
+        m_viewX = x;
+        const std::vector<uint8_t> direct = Shot();
+        EXPECT_EQ(road_game::DifferingPixels(changed, direct), 0) << "the frame after the light changed";
+        EXPECT_EQ(road_game::DifferingPixels(copied, direct), 0) << "the copied frame";
+        before = direct;
+    }
+    // The view moves: the strips scroll in the next frame, and the copy after shows the same.
+    m_viewX = x + 300;
+    const std::vector<uint8_t> moved = Shot();
+    EXPECT_GT(road_game::DifferingPixels(moved, before), 0);
+    Shot();
+    EXPECT_EQ(road_game::DifferingPixels(Shot(), moved), 0);
+    // A surface lost (as a new display loses them all) is made again and drawn anew.
+    Builtin("surface_free", nullptr, {Get(m_backdrop, "backdrop_surface")});
+    EXPECT_EQ(road_game::DifferingPixels(Shot(), moved), 0);
+    EXPECT_EQ(road_game::DifferingPixels(Shot(), moved), 0);
+    EXPECT_TRUE(SurfaceKept());
+}
+
 TEST_F(BackdropPictures, TwoBulbfishInTheDarkDeepEachWithItsLampOneMirrored)
 {
     ASSERT_TRUE(StartWorld());

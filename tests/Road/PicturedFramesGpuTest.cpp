@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -128,6 +131,43 @@ TEST_F(PicturedFramesGpuTest, FromDrawEveryFrameOnEachCallIsSentAsItComesDrawsAn
     EXPECT_EQ(m_null->Count().draws, 2);
     EXPECT_EQ(m_gpu->FramesBegun(), 3);
     EXPECT_EQ(m_gpu->FramesDrawn(), 2);
+}
+
+// A picture drawn into a surface once and copied on the frames after: what an unread frame draws into a surface the
+// frame before left alone is sent, what a frame draws again into one drawn the frame before (a map drawn anew each
+// frame) is left out with the window's draws.
+TEST_F(PicturedFramesGpuTest, AnUnreadFrameSendsItsDrawsIntoASurfaceTheFrameBeforeLeftAlone)
+{
+    const Host::GpuId surface = m_gpu->CreateTexture({4, 4}, nullptr);
+    // The draws and clears the frame before sent, as the next frame begins.
+    int64_t draws = 0, clears = 0;
+    const auto begin = [&]
+    {
+        m_gpu->BeginFrame();
+        const std::pair<int64_t, int64_t> sent{m_null->Count().draws - draws, m_null->Count().clears - clears};
+        draws = m_null->Count().draws, clears = m_null->Count().clears;
+        return sent;
+    };
+    const struct
+    {
+        bool intoSurface;
+        int64_t sent; // draws, and as many clears
+    } frames[] = {{false, 0}, {true, 1}, {true, 0}, {true, 0}, {false, 0}, {true, 1}, {false, 0}};
+    begin();
+    for (size_t k = 0; k < std::size(frames); ++k)
+    {
+        if (frames[k].intoSurface)
+        {
+            m_gpu->SetRenderTargets(std::span<const Host::GpuId>(&surface, 1), 0);
+            const float blue[4] = {0, 0, 1, 1};
+            m_gpu->Clear(1, blue, 1.0f, 0);
+            m_gpu->Draw(Host::GpuPrimitive::Triangles, 0, m_buffer, 0, 3);
+            m_gpu->SetRenderTargets({}, 0);
+        }
+        m_gpu->Draw(Host::GpuPrimitive::Triangles, 0, m_buffer, 0, 3); // the window's
+        m_gpu->EndFrame(true);
+        EXPECT_EQ(begin(), (std::pair<int64_t, int64_t>{frames[k].sent, frames[k].sent})) << "frame " << k;
+    }
 }
 
 TEST_F(PicturedFramesGpuTest, AWriteOutsideItsBufferFailsAtOnceAndIsNeverSent)

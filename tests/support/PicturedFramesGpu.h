@@ -4,8 +4,11 @@
 // draws, clears and present: uploads, bindings and states still go, so the device holds what it would have held, and
 // the frame still ends there (a device that keeps a frame's calls until its end, as the threaded one does, would keep
 // every unread frame's uploads for the rest of the run). A read-back first sends what was kept back with its draws
-// and clears, so a picture taken after a frame is the one that frame showed. The game itself runs exactly as on the
-// device alone: its draw events still run every frame.
+// and clears, so a picture taken after a frame is the one that frame showed. What an unread frame draws into a
+// surface that the frame before did not draw into is sent all the same, since such a surface may keep it for the
+// frames after (a picture drawn once and copied on every frame); a surface drawn anew on every frame (the lighting's
+// maps, the application surface) is left out as the window is. The game itself runs exactly as on the device alone: its
+// draw events still run every frame.
 #pragma once
 
 #include "Host/Gpu/Gpu.h"
@@ -333,6 +336,8 @@ class PicturedFramesGpu final : public Host::GpuDevice
         {
         case Op::BeginFrame:
             d.BeginFrame();
+            ++m_framesIssued;
+            m_inSurface = false;
             break;
         case Op::EndFrame:
             d.EndFrame(draw && c.a != 0);
@@ -363,6 +368,7 @@ class PicturedFramesGpu final : public Host::GpuDevice
             break;
         case Op::SetRenderTargets:
             d.SetRenderTargets({c.targets, size_t(c.a)}, c.id);
+            m_inSurface = c.a > 0 && c.targets[0] != 0 && KeepsBetweenFrames(c.targets[0]);
             break;
         case Op::SetViewport:
             d.SetViewport(c.rect, c.f[0], c.f[1]);
@@ -374,7 +380,7 @@ class PicturedFramesGpu final : public Host::GpuDevice
             d.SetPipelineState(c.pipeline);
             break;
         case Op::Clear:
-            if (draw) d.Clear(uint32_t(c.a), c.f, c.depth, int32_t(c.b));
+            if (draw || m_inSurface) d.Clear(uint32_t(c.a), c.f, c.depth, int32_t(c.b));
             break;
         case Op::CoverColour:
             if (draw) d.CoverColour();
@@ -392,7 +398,8 @@ class PicturedFramesGpu final : public Host::GpuDevice
             d.DestroyVertexLayout(c.id);
             break;
         case Op::Draw:
-            if (draw) d.Draw(Host::GpuPrimitive(c.a), Host::GpuId(c.b), c.id, uint32_t(c.c), uint32_t(c.d));
+            if (draw || m_inSurface)
+                d.Draw(Host::GpuPrimitive(c.a), Host::GpuId(c.b), c.id, uint32_t(c.c), uint32_t(c.d));
             break;
         }
     }
@@ -405,6 +412,28 @@ class PicturedFramesGpu final : public Host::GpuDevice
     bool m_live = true;
     // Every call sent as it comes from now on (DrawEveryFrame).
     bool m_always = false;
+    // Whether what this frame draws into the surface `target` is sent without a read-back: when the frame before did
+    // not draw into it.
+    bool KeepsBetweenFrames(Host::GpuId target)
+    {
+        SurfaceFrames& f = m_surfaceFrames[target];
+        if (f.last != m_framesIssued)
+        {
+            f.sent = f.last + 1 != m_framesIssued;
+            f.last = m_framesIssued;
+        }
+        return f.sent;
+    }
+    struct SurfaceFrames
+    {
+        int64_t last = -2; // the last frame that drew into the surface
+        bool sent = false; // whether that frame's draws into it go without a read-back
+    };
+
+    // The calls sent go into a surface whose draws go without a read-back.
+    bool m_inSurface = false;
+    int64_t m_framesIssued = 0;
+    std::unordered_map<Host::GpuId, SurfaceFrames> m_surfaceFrames;
     std::unordered_map<Host::GpuId, size_t> m_bufferSizes;
     std::unordered_map<Host::GpuId, size_t> m_texelBytes;
     int64_t m_framesBegun = 0, m_framesDrawn = 0;
