@@ -269,8 +269,9 @@ TEST_F(LightingPass, ASteadyNightFrameAtTheShoreAllocatesNothing)
 // of the day, with a Mizifin still in its hide, allocates nothing either: its hide tells its lines once. The first
 // dawn of a game also makes what each fish keeps for its way home, once; the second dawn is measured. The first night
 // and the hour of day after it are stepped without drawing on OpenGL (the software rasteriser took most of the test's
-// time); the second night and dawn draw every frame, so the measured frames draw on a device that has drawn their
-// scenes before (its first draws of a scene allocate).
+// time); the last second of the second night and its dawn draw every frame, so the measured frames draw on a device
+// that has drawn their scenes before (its first draws of a scene allocate: with only the night's last ten frames drawn,
+// the measured ones allocated 106 times). Drawn through the whole night, the test took two and a half times as long.
 TEST_F(LightingPass, ASteadyFrameAtDawnAllocatesNothing)
 {
     ASSERT_TRUE(StartWorld(true));
@@ -285,12 +286,14 @@ TEST_F(LightingPass, ASteadyFrameAtDawnAllocatesNothing)
             if (test(i)) return true;
         return false;
     };
-    // Fifteen seconds of night, then the dawn at the hour.
-    auto nightAndDawn = [&](const char* dusk, int32_t dayFrames)
+    // Fifteen seconds of night, then the dawn at the hour. From `drawnAtTheEnd` frames before the night's end every
+    // frame is drawn on OpenGL.
+    auto nightAndDawn = [&](const char* dusk, int32_t dayFrames, int32_t drawnAtTheEnd)
     {
         const int64_t start = Run_ParseUtcInstant(dusk).value_or(0);
         for (int32_t f = 0; f < 15 * 60; ++f)
         {
+            if (f == 15 * 60 - drawnAtTheEnd) g_pictured->DrawEveryFrame();
             g_passUtc = start + f / 60;
             Frames(1);
         }
@@ -304,9 +307,8 @@ TEST_F(LightingPass, ASteadyFrameAtDawnAllocatesNothing)
              ++f)
             Frames(1);
     };
-    nightAndDawn("2026-03-10T23:59:45Z", 60 * 60);
-    g_pictured->DrawEveryFrame();
-    nightAndDawn("2026-03-11T00:59:45Z", 10);
+    nightAndDawn("2026-03-10T23:59:45Z", 60 * 60, 0);
+    nightAndDawn("2026-03-11T00:59:45Z", 10, 60);
     ASSERT_TRUE(any(mizifin, [](CInstance* m) { return Get(m, "state").real() == 10; })) << "a Mizifin still hides";
     const int64_t before = MemoryManager_GetAllocationCount();
     ASSERT_EQ(Driver().RunFrames(60), 60);
