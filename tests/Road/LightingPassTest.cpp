@@ -246,10 +246,13 @@ TEST_F(LightingPass, NightFallsAtMinute51FromLevel16AndLiftsAtTheHour)
 
 // A steady frame of the night at the shore (the Wait button shown, the HUD drawing every icon's label) allocates
 // nothing, as a steady day does: a frame that makes a text anew each time would feed the memory manager 60 times a
-// second all night.
+// second all night. The start and the day are stepped without drawing on OpenGL; the night's second second is drawn,
+// so the measured frames draw on a device that has drawn the night at the shore before (with only five frames of it
+// drawn, they allocated 701 times).
 TEST_F(LightingPass, ASteadyNightFrameAtTheShoreAllocatesNothing)
 {
-    ASSERT_TRUE(StartWorld());
+    ASSERT_TRUE(StartWorld(true));
+    ASSERT_NE(g_pictured, nullptr);
     CInstance* keeper = First("Keeper");
     ASSERT_NE(keeper, nullptr);
     Set(keeper, "level", 16);
@@ -257,7 +260,9 @@ TEST_F(LightingPass, ASteadyNightFrameAtTheShoreAllocatesNothing)
     for (int32_t f = 0; f < 240 && Get(keeper, "night").real() == 0; ++f)
         Frames(1);
     ASSERT_NE(Get(keeper, "night").real(), 0) << "night came";
-    Frames(120);
+    Frames(60);
+    g_pictured->DrawEveryFrame();
+    Frames(60);
     // The driver's own frames: the fixture's Frames asks for the mode menu's button through built-ins each frame.
     const int64_t before = MemoryManager_GetAllocationCount();
     ASSERT_EQ(Driver().RunFrames(60), 60);
