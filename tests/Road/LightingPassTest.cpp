@@ -33,7 +33,7 @@ namespace
 
 // The calendar clock the tests set, in whole seconds.
 int64_t g_passUtc = 0;
-// The device of a run started on frames drawn only when read (StartWorld(true)), until that run ends.
+// The device of a run, which draws only the frames whose picture is read (StartWorld), until that run ends.
 road_gpu::PicturedFramesGpu* g_pictured = nullptr;
 
 std::vector<uint8_t> LoadFile(const std::string& path)
@@ -131,30 +131,27 @@ class LightingPass : public Run
         return v;
     }
 
-    // The game from its data file, 30 frames into the world room. `pictured`: on a device that draws only the frames
-    // whose picture is read until g_pictured->DrawEveryFrame() (support/PicturedFramesGpu.h).
-    bool StartWorld(bool pictured = false)
+    // The game from its data file, 30 frames into the world room, on a device that draws only the frames whose
+    // picture is read until g_pictured->DrawEveryFrame() (support/PicturedFramesGpu.h): the pictures are those of the
+    // device alone, and the software rasteriser spent most of each test's time on frames nobody looks at.
+    bool StartWorld()
     {
         RunTestDriver::Options options;
         options.folder = m_folder;
         options.windowed = true;
         options.ownDevice = true;
         std::string error;
-        if (pictured)
-            Graphics_SetDeviceWrap(
-                [](std::unique_ptr<Host::GpuDevice> opened) -> std::unique_ptr<Host::GpuDevice>
-                {
-                    auto device = std::make_unique<road_gpu::PicturedFramesGpu>(std::move(opened));
-                    g_pictured = device.get();
-                    return device;
-                });
+        Graphics_SetDeviceWrap(
+            [](std::unique_ptr<Host::GpuDevice> opened) -> std::unique_ptr<Host::GpuDevice>
+            {
+                auto device = std::make_unique<road_gpu::PicturedFramesGpu>(std::move(opened));
+                g_pictured = device.get();
+                return device;
+            });
         const bool started = Driver().Start(LoadFile(PW_DATA_WIN), options, error);
         Graphics_SetDeviceWrap(nullptr);
         EXPECT_TRUE(started) << error;
-        if (pictured)
-        {
-            EXPECT_NE(g_pictured, nullptr) << "the run's device";
-        }
+        EXPECT_NE(g_pictured, nullptr) << "the run's device";
         if (!started) return false;
         const int32_t road = Room_Find("NewWorld");
         for (int32_t i = 0; i < 600 && Run_CurrentRoomIndex() != road; ++i)
@@ -217,7 +214,7 @@ namespace
 // No picture is read: the frames are stepped without drawing on OpenGL.
 TEST_F(LightingPass, NightFallsAtMinute51FromLevel16AndLiftsAtTheHour)
 {
-    ASSERT_TRUE(StartWorld(true));
+    ASSERT_TRUE(StartWorld());
     CInstance* keeper = First("Keeper");
     ASSERT_NE(keeper, nullptr);
     const int64_t start = Run_ParseUtcInstant("2026-03-10T23:50:58Z").value_or(0);
@@ -251,7 +248,7 @@ TEST_F(LightingPass, NightFallsAtMinute51FromLevel16AndLiftsAtTheHour)
 // drawn, they allocated 701 times).
 TEST_F(LightingPass, ASteadyNightFrameAtTheShoreAllocatesNothing)
 {
-    ASSERT_TRUE(StartWorld(true));
+    ASSERT_TRUE(StartWorld());
     ASSERT_NE(g_pictured, nullptr);
     CInstance* keeper = First("Keeper");
     ASSERT_NE(keeper, nullptr);
@@ -279,7 +276,7 @@ TEST_F(LightingPass, ASteadyNightFrameAtTheShoreAllocatesNothing)
 // the measured ones allocated 106 times). Drawn through the whole night, the test took two and a half times as long.
 TEST_F(LightingPass, ASteadyFrameAtDawnAllocatesNothing)
 {
-    ASSERT_TRUE(StartWorld(true));
+    ASSERT_TRUE(StartWorld());
     ASSERT_NE(g_pictured, nullptr);
     CInstance* keeper = First("Keeper");
     ASSERT_NE(keeper, nullptr);
