@@ -11,6 +11,7 @@
 #include "hud/Hud.h"
 #include "Compat/CompatWorld.h"
 
+#include "Graphics/Graphics_Install.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
@@ -18,6 +19,7 @@
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"
 #include "support/Files.h"
+#include "support/PicturedFramesGpu.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +45,13 @@ class ShopPictures : public Run
         options.windowed = true;
         options.ownDevice = true;
         std::string error;
-        ASSERT_TRUE(Driver().Start(Bytes(PW_DATA_WIN), options, error)) << error;
+        // Only the frames whose picture is read are drawn: the software rasteriser spent most of each test's time on
+        // the start's frames, which nobody looks at.
+        Graphics_SetDeviceWrap([](std::unique_ptr<Host::GpuDevice> opened) -> std::unique_ptr<Host::GpuDevice>
+                               { return std::make_unique<road_gpu::PicturedFramesGpu>(std::move(opened)); });
+        const bool started = Driver().Start(Bytes(PW_DATA_WIN), options, error);
+        Graphics_SetDeviceWrap(nullptr);
+        ASSERT_TRUE(started) << error;
         const int32_t road = Room_Find("NewWorld");
         for (int32_t n = 0; n < 600 && Run_CurrentRoomIndex() != road; ++n)
             Step();
