@@ -181,6 +181,7 @@ class NewGame : public road_game::RealGame
             },
             &live);
         std::vector<Fish> all;
+        all.reserve(live.size());
         for (CInstance* i : live)
             all.push_back({i, Object_GetName(Get(i, "object_index").int32()), Real(i, "x"), Real(i, "y")});
         return all;
