@@ -171,6 +171,34 @@ TEST_F(OffscreenTest, UnchangedTexturesSamplersAndTargetsAreNotSentAgain)
     GR_BindScreenTarget();
 }
 
+// A frame's first unblended draw into the window goes to the driver at once, and only that one: not a blended one
+// before it (what the unblended one covers is dropped only while the two go together), nor a draw into a texture.
+TEST_F(OffscreenTest, AFramesFirstUnblendedDrawIntoTheWindowGoesToTheDriverAtOnce)
+{
+    device->ResetWorkCounts();
+    auto drawn = [&](bool blended)
+    {
+        RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, blended ? 1 : 0);
+        Rect(0, 0, 32, 32, blended ? 0x800000FFu : 0xFF0000FFu); // an opaque colour would be drawn unblended
+        VertexBuilder_Flush();
+        return device->WorkCounts().earlyFlushes;
+    };
+    GRTexture* target = PushNewTarget();
+    ASSERT_TRUE(target);
+    EXPECT_EQ(drawn(false), 0) << "into a texture";
+    GR_PopRenderTargets();
+    GR_BindWindowTarget();
+    EXPECT_EQ(drawn(true), 0) << "blended";
+    EXPECT_EQ(drawn(false), 1) << "the first unblended";
+    EXPECT_EQ(drawn(false), 1) << "once a frame";
+    GR_D3D_EndFrame(false);
+    GR_D3D_StartFrame();
+    GR_BindWindowTarget();
+    EXPECT_EQ(drawn(false), 2) << "the next frame's first";
+    GR_BindScreenTarget();
+    GR_Texture_Free(target);
+}
+
 TEST_F(OffscreenTest, DescriptionFieldsReachGl)
 {
     RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);

@@ -430,6 +430,7 @@ bool GlGpu::EndFrame(bool present)
     }
     CheckError("frame");
     if (present) SDL_GL_SwapWindow(m_window);
+    m_flushedBase = false;
     return true;
 }
 

@@ -179,7 +179,8 @@ class GlGpu final : public GpuDevice
     uint32_t m_boundVao = 0;
     uint32_t m_readFramebuffer = 0; // for read-back and resolves
     bool m_countPixels = false;
-    uint32_t m_pixelQuery = 0; // the frame's samples-passed query while counting
+    bool m_flushedBase = false; // this frame's first unblended draw into the window went to the driver at once
+    uint32_t m_pixelQuery = 0;  // the frame's samples-passed query while counting
     PendingClear m_clear;
 };
 

@@ -460,6 +460,16 @@ void GlGpu::Draw(GpuPrimitive primitive, GpuId layout, GpuId buffer, uint32_t of
     glDrawArrays(mode, GLint(offset / layoutObj.stride), GLsizei(count));
     ++m_work.draws;
     MarkTargetsDrawn();
+    // A software rasteriser fills nothing of a frame until it is flushed, which the swap does: the frame's first
+    // unblended draw into the window (the backdrop, as a rule the most of its pixels) is handed over at once, so that
+    // its threads fill it while the rest of the frame is given. That draw and not an earlier one: the rasteriser
+    // drops what an unblended draw covers in whole tiles only while both go over in the same flush.
+    if (!m_flushedBase && !m_targetIsTexture && !m_pipeline.blendEnable)
+    {
+        glFlush();
+        m_flushedBase = true;
+        ++m_work.earlyFlushes;
+    }
 }
 
 } // namespace Host
