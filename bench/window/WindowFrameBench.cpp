@@ -88,8 +88,8 @@ constexpr int32_t kMostFrames = 20000; // a dusk or a dawn that has not come by 
 
 struct Figures
 {
-    double fps = 0, cpuMs = 0, waitMs = 0, rasterMs = 0, deviceMs = 0, draws = 0, batches = 0, targets = 0, binds = 0,
-           samplers = 0, engineAllocs = 0, mallocs = 0, allocating = 0, pixels = 0, dayFrom = 0, dayTo = 0;
+    double fps = 0, cpuMs = 0, waitMs = 0, rasterMs = 0, deviceMs = 0, draws = 0, batches = 0, targets = 0, clears = 0,
+           binds = 0, samplers = 0, engineAllocs = 0, mallocs = 0, allocating = 0, pixels = 0, dayFrom = 0, dayTo = 0;
 };
 
 // CPU seconds of the threads whose names begin with `prefix`, from the scheduler's per-thread counts: the driver's
@@ -160,6 +160,7 @@ Figures Measure(RunTestDriver& driver, int32_t frames)
     f.draws = double(w.draws) / ran;
     f.batches = double(VertexBuilder_Stats().batches - batches) / ran;
     f.targets = double(w.targetSwitches) / ran;
+    f.clears = double(w.clears) / ran;
     f.binds = double(w.textureBinds) / ran;
     f.samplers = double(w.samplerSets) / ran;
     f.dayTo = Daylight();
@@ -182,10 +183,11 @@ void Print(const std::string& label, const Figures& f, double window)
 {
     std::fprintf(g_out,
                  "%-18s %6.1f fps %6.2f ms cpu %5.1f ms wait %5.1f ms raster %5.2f ms device %3.0f draws "
-                 "%3.0f batches %3.1f targets %3.0f binds %2.0f samplers %5.2f allocs %5.2f mallocs %3.0f allocating "
+                 "%3.0f batches %3.1f targets %3.1f clears %3.0f binds %2.0f samplers %5.2f allocs %5.2f mallocs %3.0f "
+                 "allocating "
                  "day %4.2f-%4.2f",
                  label.c_str(), f.fps, f.cpuMs, f.waitMs, f.rasterMs, f.deviceMs, f.draws, f.batches, f.targets,
-                 f.binds, f.samplers, f.engineAllocs, f.mallocs, f.allocating, f.dayFrom, f.dayTo);
+                 f.clears, f.binds, f.samplers, f.engineAllocs, f.mallocs, f.allocating, f.dayFrom, f.dayTo);
     if (f.pixels > 0) std::fprintf(g_out, " %8.0f px (%.2fx)", f.pixels, f.pixels / window);
     std::fprintf(g_out, "\n");
     std::fflush(g_out);
@@ -196,8 +198,8 @@ Figures MedianOf(const std::vector<Figures>& all)
     Figures m;
     for (double Figures::*field :
          {&Figures::fps, &Figures::cpuMs, &Figures::waitMs, &Figures::rasterMs, &Figures::deviceMs, &Figures::draws,
-          &Figures::batches, &Figures::targets, &Figures::binds, &Figures::samplers, &Figures::engineAllocs,
-          &Figures::mallocs, &Figures::allocating, &Figures::pixels})
+          &Figures::batches, &Figures::targets, &Figures::clears, &Figures::binds, &Figures::samplers,
+          &Figures::engineAllocs, &Figures::mallocs, &Figures::allocating, &Figures::pixels})
     {
         std::vector<double> v;
         for (const Figures& f : all)

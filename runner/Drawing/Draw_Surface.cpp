@@ -12,6 +12,7 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Install.h"
 #include "Graphics/GRTexture.h"
+#include "Graphics/ShaderProgram.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/StateManager.h"
@@ -462,6 +463,29 @@ uint32_t Surface_GetPixel(int32_t id, int32_t x, int32_t y)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+namespace
+{
+
+// Whether drawing the whole of a surface of the window's size upright at (x, y), w x h units, leaves each of its
+// texels on one pixel of a window-sized viewport, as it is: untinted, and no blend, test, fog, light, culling or
+// shader, every channel written.
+bool LeavesEveryTexelAsItIs(const SurfaceRecord& s, float left, float top, float width, float height, float x, float y,
+                            float w, float h, float angle, const uint32_t corners[4])
+{
+    if (angle != 0 || left != 0 || top != 0 || width != float(s.width) || height != float(s.height) ||
+        s.width != g_Graphics.windowWidth || s.height != g_Graphics.windowHeight || Shader_Current())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (corners[i] != 0xFFFFFFFFu) return false;
+    for (const int32_t state : {RS_ALPHABLENDENABLE, RS_ALPHATESTENABLE, RS_ZENABLE, RS_STENCILENABLE, RS_FOGENABLE,
+                                RS_LIGHTING, RS_CULLMODE})
+        if (RenderStateManager::GetRenderState(state) != 0) return false;
+    return RenderStateManager::GetRenderState(RS_COLORWRITEENABLE) == 15 &&
+           GR_MapsOntoViewport(x, y, w, h, g_DrawState.depth);
+}
+
+} // namespace
+
 void Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
                          float yscale, float angle, const uint32_t corners[4])
 {
@@ -469,6 +493,12 @@ void Surface_DrawGeneral(int32_t id, float left, float top, float width, float h
     if (!s || s->width <= 0 || s->height <= 0) return;
     GRTexture* texture = s->textureId >= 0 ? Texture_GetD3D(s->textureId) : nullptr;
     if (!texture) return;
+    // Such a draw over the screen in the window's back buffer is a copy, which the device makes without drawing,
+    // leaving out a clear of the back buffer it covers at once (a window-sized fill for the rasteriser): a picture
+    // kept in a surface and put back every frame under the rest.
+    if (LeavesEveryTexelAsItIs(*s, left, top, width, height, x, y, width * xscale, height * yscale, angle, corners) &&
+        GR_CopyOverScreen(texture))
+        return;
     auto* v = static_cast<TexturedVertex*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, texture, 24, 6));
     if (!v) return;
     const float u0 = left / float(s->width), v0 = top / float(s->height);

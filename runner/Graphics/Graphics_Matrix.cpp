@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 ViewRect g_ViewRect;
 CullBounds g_CullBounds;
@@ -57,6 +58,24 @@ void ColourBytes(uint32_t colour, float out[4])
 void GR_GetMatrix(int32_t type, float* out)
 {
     if (type >= 0 && type <= 4) std::memcpy(out, g_matrices[type], 64);
+}
+
+bool GR_MapsOntoViewport(float x, float y, float w, float h, float z)
+{
+    const int32_t* port = g_Graphics.viewport;
+    if (port[0] != 0 || port[1] != 0 || float(port[2]) != w || float(port[3]) != h) return false;
+    float m[16];
+    GR_GetMatrix(MATRIX_WORLD_VIEW_PROJECTION, m);
+    for (const auto& [cx, cy] : {std::pair{0.0f, 0.0f}, std::pair{w, 0.0f}, std::pair{0.0f, h}, std::pair{w, h}})
+    {
+        const float rx = x + cx, ry = y + cy;
+        const float clipX = rx * m[0] + ry * m[4] + z * m[8] + m[12], clipY = rx * m[1] + ry * m[5] + z * m[9] + m[13];
+        const float clipW = rx * m[3] + ry * m[7] + z * m[11] + m[15];
+        if (clipW <= 0) return false;
+        const float px = (clipX / clipW + 1) * 0.5f * w, py = (1 - clipY / clipW) * 0.5f * h;
+        if (std::fabs(px - cx) > 1.0f / 512 || std::fabs(py - cy) > 1.0f / 512) return false;
+    }
+    return true;
 }
 
 const float* GR_MatrixPtr(int32_t type)

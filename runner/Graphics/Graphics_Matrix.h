@@ -23,6 +23,10 @@ void GR_SetMatrixAndCull(int32_t type, const float* m);
 void GR_SetMatrices(const float* world, const float* view, const float* projection);
 void GR_SetDefaultView(float x, float y, float w, float h, float angle);
 void GR_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h);
+// Whether the current matrices and viewport put the corners of the w x h rectangle at (x, y), at depth z, onto the
+// corners of a viewport of w x h pixels at the target's origin, upright (to well within the rasteriser's 1/256 of a
+// pixel): each unit square of the rectangle on one pixel.
+bool GR_MapsOntoViewport(float x, float y, float w, float h, float z);
 
 struct ViewRect
 {

@@ -337,6 +337,26 @@ bool GR_CopyWholeScreen(GRTexture* texture)
     return GR_Texture_IsCurrent(texture) && d->CopyTextureToWindow(texture->deviceTexture);
 }
 
+bool GR_CopyOverScreen(GRTexture* texture)
+{
+    Host::GpuDevice* d = g_Graphics.device;
+    if (!d || !texture) return false;
+    VertexBuilder_Flush();
+    // Where the draw would stay in the back buffer: the screen is there and the back buffer draws as its texture
+    // does, or the surface standing in for the window is drawn there.
+    const bool surface = SurfaceIsCurrent();
+    if (!surface && !(ScreenIsCurrent() && g_home.onWindow && g_home.windowDraws)) return false;
+    GR_Texture_Prepare(texture, true, -1);
+    if (!GR_Texture_IsCurrent(texture)) return false;
+    if (!surface) ScreenDrawnOn();
+    if (!d->CopyTextureToWindow(texture->deviceTexture)) return false;
+    // The copy wrote the texture's alpha, which the back buffer may not keep (as the draw would have); over the
+    // surface it covered every pixel of its colour, as a clear would.
+    g_home.alphaLost = true;
+    if (surface) g_surf.repainted = g_surf.drawn = true;
+    return true;
+}
+
 void GR_BeforeScreenClear(uint32_t flags)
 {
     if (SurfaceIsCurrent())

@@ -61,6 +61,12 @@ void GR_SetWholeScreenCopy(bool on);
 // when the screen is in the window's back buffer the device copies it there without a draw. False when it did not
 // (nothing was copied: the caller draws it).
 bool GR_CopyWholeScreen(GRTexture* texture);
+// Copies `texture` (of the window's size) pixel for pixel over the whole screen, or over the surface standing in for
+// it, in place of a draw among the frame's others that would leave each of its texels on one pixel as it is (no
+// blend, test, fog, light or shader, every channel written), while that target is drawn in the window's back buffer
+// and the draw would stay there: the device copies it without a draw, and leaves out a colour clear of the back
+// buffer it covers at once. False when it did not (nothing was copied: the caller draws it).
+bool GR_CopyOverScreen(GRTexture* texture);
 // Between true and false the draws give the same pixels in the window's back buffer as in the screen texture (their
 // triangles have no level edge on a row of pixel centres): they may stay in a back buffer that draws as the texture
 // does.

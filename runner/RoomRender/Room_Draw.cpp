@@ -672,26 +672,6 @@ void Room_ResizeApplicationSurface()
 namespace
 {
 
-// Whether the current matrices and viewport put the corners of a w x h rectangle at (0, 0) onto the same pixels of a
-// w x h target, upright (to well within the rasteriser's 1/256 of a pixel).
-bool MapsOneForOne(float w, float h)
-{
-    const int32_t* port = g_Graphics.viewport;
-    if (port[0] != 0 || port[1] != 0 || float(port[2]) != w || float(port[3]) != h) return false;
-    float m[16];
-    GR_GetMatrix(MATRIX_WORLD_VIEW_PROJECTION, m);
-    const float z = g_DrawState.depth;
-    for (const auto& [cx, cy] : {std::pair{0.0f, 0.0f}, std::pair{w, 0.0f}, std::pair{0.0f, h}, std::pair{w, h}})
-    {
-        const float clipX = cx * m[0] + cy * m[4] + z * m[8] + m[12], clipY = cx * m[1] + cy * m[5] + z * m[9] + m[13];
-        const float clipW = cx * m[3] + cy * m[7] + z * m[11] + m[15];
-        if (clipW <= 0) return false;
-        const float px = (clipX / clipW + 1) * 0.5f * w, py = (1 - clipY / clipW) * 0.5f * h;
-        if (std::fabs(px - cx) > 1.0f / 512 || std::fabs(py - cy) > 1.0f / 512) return false;
-    }
-    return true;
-}
-
 // Whether the application surface's copy into the window (W x H) now puts every pixel of it one for one on the
 // window's, as it is: of the window's size, with the plain shader, every channel written and the window's own view.
 bool CopiesOneForOne(int32_t surface, int32_t W, int32_t H)
@@ -700,7 +680,8 @@ bool CopiesOneForOne(int32_t surface, int32_t W, int32_t H)
     if (!s || s->width != W || s->height != H || W != g_Graphics.windowWidth || H != g_Graphics.windowHeight ||
         Shader_Current())
         return false;
-    return RenderStateManager::GetRenderState(RS_COLORWRITEENABLE) == 15 && MapsOneForOne(float(W), float(H));
+    return RenderStateManager::GetRenderState(RS_COLORWRITEENABLE) == 15 &&
+           GR_MapsOntoViewport(0, 0, float(W), float(H), g_DrawState.depth);
 }
 
 } // namespace
@@ -741,8 +722,8 @@ void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, flo
                        !Shader_Current();
     // And where the draw would leave every texel as it is (all colours written, the window's one-for-one view):
     // the device may copy the surface into the back buffer without drawing it.
-    if (whole && RenderStateManager::GetRenderState(RS_COLORWRITEENABLE) == 15 && MapsOneForOne(sw, sh) &&
-        GR_CopyWholeScreen(Surface_GetRecord(surface)))
+    if (whole && RenderStateManager::GetRenderState(RS_COLORWRITEENABLE) == 15 &&
+        GR_MapsOntoViewport(0, 0, sw, sh, g_DrawState.depth) && GR_CopyWholeScreen(Surface_GetRecord(surface)))
     {
         RenderStateManager::PopStates(false);
         return;

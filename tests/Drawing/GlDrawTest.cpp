@@ -365,6 +365,75 @@ TEST_F(GlDrawTest, DrawingIntoSurfacesAndBackKeepsThePictureUpright)
     Surface_FreeAll();
 }
 
+// A draw of a whole surface of the window's size that leaves each texel on one pixel as it is (upright on the view,
+// untinted, unblended, nothing tested, every channel written) is a copy: the window shows what the surface drawn as a
+// quad shows, and the clear of the screen under it is never sent. Otherwise (the clear showing where the alpha test
+// drops a texel, a blend over the clear, a tint, a channel not written, the picture moved, stretched or cut) it is
+// drawn as the quad, the clear under it.
+TEST_F(GlDrawTest, AWholeWindowSurfaceDrawnTexelForTexelIsCopiedOverTheClearUnderIt)
+{
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    const int32_t surface = Surface_Create(kSize, kSize);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    Draw_ClearAlpha(0x604020, 0.25f); // a faint dark blue
+    Draw_SetColour(0x0000FF);
+    Draw_Rectangle(4, 4, 27, 19, false); // an opaque red block
+    ASSERT_TRUE(Surface_ResetTarget());
+    GRTexture* texture = Surface_GetRecord(surface);
+    ASSERT_TRUE(texture);
+
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const uint32_t tinted[4] = {0xFF8080FFu, 0xFF8080FFu, 0xFF8080FFu, 0xFF8080FFu};
+    struct Case
+    {
+        const char* name;
+        float left, x, xscale;
+        const uint32_t* corners;
+        std::vector<std::pair<int32_t, int32_t>> states;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"texel for texel", 0, 0, 1, white, {}, true},
+        {"alpha tested", 0, 0, 1, white, {{RS_ALPHATESTENABLE, 1}, {RS_ALPHAREF, 128}}, false},
+        {"blended", 0, 0, 1, white, {{RS_ALPHABLENDENABLE, 1}}, false},
+        {"red and green written only", 0, 0, 1, white, {{RS_COLORWRITEENABLE, 3}}, false},
+        {"tinted", 0, 0, 1, tinted, {}, false},
+        {"a pixel to the right", 0, 1, 1, white, {}, false},
+        {"stretched", 0, 0, 2, white, {}, false},
+        {"from its second column", 1, 0, 1, white, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> before;
+        for (const auto& [state, value] : c.states)
+        {
+            before.push_back(RenderStateManager::GetRenderState(state));
+            RenderStateManager::SetRenderState(state, value);
+        }
+        // The quad the draw would give, by the same corners.
+        Draw_Clear(0xFF00FF00u);
+        const float w = (kSize - c.left) * c.xscale, u0 = c.left / kSize;
+        auto* v = static_cast<TexturedVertex*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, texture, 24, 6));
+        ASSERT_TRUE(v);
+        const TexturedVertex quad[6] = {{u0, 0, c.corners[0], c.x, 0, 0},        {1, 0, c.corners[1], c.x + w, 0, 0},
+                                        {1, 1, c.corners[2], c.x + w, kSize, 0}, {u0, 0, c.corners[0], c.x, 0, 0},
+                                        {1, 1, c.corners[2], c.x + w, kSize, 0}, {u0, 1, c.corners[3], c.x, kSize, 0}};
+        std::copy(std::begin(quad), std::end(quad), v);
+        const Image quadDrawn = Read(); // its colours (the window may keep no alpha)
+
+        Draw_Clear(0xFF00FF00u);
+        device->ResetWorkCounts();
+        Surface_DrawGeneral(surface, c.left, 0, kSize - c.left, kSize, c.x, 0, c.xscale, 1, 0, c.corners);
+        glpicture::Expect(Read(), quadDrawn, 0, "whole-surface");
+        EXPECT_EQ(device->WorkCounts().clears, c.copied ? 0 : 1) << "the clear under it sent";
+        for (size_t i = 0; i < before.size(); ++i)
+            RenderStateManager::SetRenderState(c.states[i].first, before[i]);
+    }
+    Surface_FreeAll();
+}
+
 // With a multisample level asked for, surfaces are multisampled: a triangle's slanted edge comes back with
 // in-between coverage, where a single-sampled surface has only the two colours; the surface reads and draws back
 // resolved.

@@ -1126,6 +1126,9 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
     void SetUp() override
     {
         RealGame::SetUp();
+        // A text is followed to the window through the draws of the targets it stands on: a picture copied whole
+        // from a surface to the window (which leaves the pixels the draw of it leaves) is drawn instead.
+        m_deviceCopies = false;
         Text_SetDrawWatcher(Watch);
         VertexBuilder_SetBatchWatcher(WatchBatch);
         VertexBuilder_SetReserveWatcher(WatchReserve);

@@ -205,17 +205,21 @@ inline bool DrawingEveryFrame()
 
 // Starts the game's own data file in a window of its own (offscreen unless the environment names a driver) on
 // OpenGL. Only the frames whose picture is read are drawn (support/PicturedFramesGpu.h): the software rasteriser
-// would spend most of a long play-back on frames nobody looks at.
-inline bool StartOnOpenGl(RunTestDriver& driver, const std::string& folder)
+// would spend most of a long play-back on frames nobody looks at. Without `copies` no picture is copied between the
+// window and a texture: each reaches the window through a draw.
+inline bool StartOnOpenGl(RunTestDriver& driver, const std::string& folder, bool copies = true)
 {
     RunTestDriver::Options options;
     options.folder = folder;
     options.windowed = true;
     options.ownDevice = true;
     std::string error;
+    using Device = std::unique_ptr<Host::GpuDevice>;
     if (!DrawingEveryFrame())
-        Graphics_SetDeviceWrap([](std::unique_ptr<Host::GpuDevice> opened) -> std::unique_ptr<Host::GpuDevice>
-                               { return std::make_unique<road_gpu::PicturedFramesGpu>(std::move(opened)); });
+        Graphics_SetDeviceWrap(copies ? +[](Device opened) -> Device
+                               { return std::make_unique<road_gpu::PicturedFramesGpu>(std::move(opened)); }
+                                      : +[](Device opened) -> Device
+                               { return std::make_unique<road_gpu::PicturedFramesGpu>(std::move(opened), false); });
     const bool ok = driver.Start(ReadBytes(PW_DATA_WIN), options, error);
     Graphics_SetDeviceWrap(nullptr);
     EXPECT_TRUE(ok) << error;
@@ -378,11 +382,14 @@ class RealGame : public compat_test::Run
         FrameTexts().clear();
         Run::TearDown();
     }
+    // Whether the device copies pictures between the window and textures, as the game's own device does
+    // (StartOnOpenGl).
+    bool m_deviceCopies = true;
     bool StartGame()
     {
         CheckTheCatchBook();
         m_book.Restart();
-        return StartOnOpenGl(Driver(), m_folder);
+        return StartOnOpenGl(Driver(), m_folder, m_deviceCopies);
     }
     // Ends the game running and starts it again on `slot` at the calendar's `utc` (as "2026-03-10T12:20:00Z"), runs
     // until the world has loaded the slot and rests the pointer at (x, y) of the window. False when no world came.

@@ -4,11 +4,12 @@
 // draws, clears and present: uploads, bindings and states still go, so the device holds what it would have held, and
 // the frame still ends there (a device that keeps a frame's calls until its end, as the threaded one does, would keep
 // every unread frame's uploads for the rest of the run). A read-back first sends what was kept back with its draws
-// and clears, so a picture taken after a frame is the one that frame showed. What an unread frame draws into a
-// surface that the frame before did not draw into is sent all the same, since such a surface may keep it for the
-// frames after (a picture drawn once and copied on every frame); a surface drawn anew on every frame (the lighting's
-// maps, the application surface) is left out as the window is. The game itself runs exactly as on the device alone: its
-// draw events still run every frame.
+// and clears, so a picture taken after a frame is the one that frame showed; a copy of the window into a texture
+// reads it as a read-back does, and a copy of a texture into the window is kept back as a draw. What an unread frame
+// draws into a surface that the frame before did not draw into is sent all the same, since such a surface may keep it
+// for the frames after (a picture drawn once and copied on every frame); a surface drawn anew on every frame (the
+// lighting's maps, the application surface) is left out as the window is. The game itself runs exactly as on the device
+// alone: its draw events still run every frame.
 #pragma once
 
 #include "Host/Gpu/Gpu.h"
@@ -29,7 +30,12 @@ namespace road_gpu
 class PicturedFramesGpu final : public Host::GpuDevice
 {
   public:
-    explicit PicturedFramesGpu(std::unique_ptr<Host::GpuDevice> device) : m_device(std::move(device)) {}
+    // Without `copies` it copies no texture into the window or the window into a texture (as a device that cannot),
+    // so that every picture reaches the window through a draw.
+    explicit PicturedFramesGpu(std::unique_ptr<Host::GpuDevice> device, bool copies = true)
+        : m_device(std::move(device)), m_copies(copies)
+    {
+    }
 
     // Frames begun, and those sent with their draws.
     int64_t FramesBegun() const { return m_framesBegun; }
@@ -121,13 +127,13 @@ class PicturedFramesGpu final : public Host::GpuDevice
     Host::GpuId CreateTexture(const Host::GpuTextureDesc& desc, const void* pixels) override
     {
         const Host::GpuId id = m_device->CreateTexture(desc, pixels);
-        if (id) m_texelBytes[id] = TexelBytes(desc.format);
+        if (id) m_texelBytes[id] = TexelBytes(desc.format), m_descs[id] = desc;
         return id;
     }
     Host::GpuId CreateTextureTaking(const Host::GpuTextureDesc& desc, std::unique_ptr<uint32_t[]> pixels) override
     {
         const Host::GpuId id = m_device->CreateTextureTaking(desc, std::move(pixels));
-        if (id) m_texelBytes[id] = TexelBytes(desc.format);
+        if (id) m_texelBytes[id] = TexelBytes(desc.format), m_descs[id] = desc;
         return id;
     }
     bool WriteTextureTaking(Host::GpuId texture, int32_t level, const Host::Rect& area,
@@ -152,6 +158,7 @@ class PicturedFramesGpu final : public Host::GpuDevice
     void DestroyTexture(Host::GpuId texture) override
     {
         m_texelBytes.erase(texture);
+        m_descs.erase(texture);
         Keep({Op::DestroyTexture, texture});
     }
     void BindTexture(int32_t stage, Host::GpuId texture) override
@@ -213,6 +220,27 @@ class PicturedFramesGpu final : public Host::GpuDevice
         Keep(c);
     }
     void CoverColour() override { Keep({Op::CoverColour}); }
+    // A copy of the window into a texture reads the window: what was kept back is drawn first, as for a read-back.
+    bool CopyWindowToTexture(Host::GpuId texture) override
+    {
+        if (!m_copies) return false;
+        Send(true);
+        m_live = true;
+        return m_device->CopyWindowToTexture(texture);
+    }
+    // Answered as the device answers (a single-sampled RGBA8 texture of the back buffer's size), and kept back as a
+    // draw into the window.
+    bool CopyTextureToWindow(Host::GpuId texture) override
+    {
+        const auto it = m_descs.find(texture);
+        const Host::Size window = m_device->BackBufferSize();
+        if (!m_copies || it == m_descs.end() || it->second.samples > 1 ||
+            it->second.format != Host::GpuTextureFormat::RGBA8 || it->second.width != window.width ||
+            it->second.height != window.height)
+            return false;
+        Keep({Op::CopyTextureToWindow, texture});
+        return true;
+    }
 
     Host::GpuId CreateProgram(const Host::GpuProgramDesc& desc, Host::GpuProgramInfo& info, std::string& error) override
     {
@@ -255,6 +283,7 @@ class PicturedFramesGpu final : public Host::GpuDevice
         BindTexture,
         SetSampler,
         SetRenderTargets,
+        CopyTextureToWindow,
         SetViewport,
         SetScissor,
         SetPipelineState,
@@ -385,6 +414,9 @@ class PicturedFramesGpu final : public Host::GpuDevice
         case Op::CoverColour:
             if (draw) d.CoverColour();
             break;
+        case Op::CopyTextureToWindow:
+            if (draw) d.CopyTextureToWindow(c.id);
+            break;
         case Op::DestroyProgram:
             d.DestroyProgram(c.id);
             break;
@@ -405,6 +437,7 @@ class PicturedFramesGpu final : public Host::GpuDevice
     }
 
     std::unique_ptr<Host::GpuDevice> m_device;
+    bool m_copies = true;
     std::vector<Call> m_calls;
     std::vector<uint8_t> m_data;
     // Calls go to the device as they come: before the first frame (the start-up), and after a read-back until the next
@@ -436,6 +469,7 @@ class PicturedFramesGpu final : public Host::GpuDevice
     std::unordered_map<Host::GpuId, SurfaceFrames> m_surfaceFrames;
     std::unordered_map<Host::GpuId, size_t> m_bufferSizes;
     std::unordered_map<Host::GpuId, size_t> m_texelBytes;
+    std::unordered_map<Host::GpuId, Host::GpuTextureDesc> m_descs;
     int64_t m_framesBegun = 0, m_framesDrawn = 0;
 };
 

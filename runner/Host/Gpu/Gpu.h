@@ -248,6 +248,7 @@ struct GpuWorkCounts
     int64_t targetSwitches = 0; // render targets bound in the driver
     int64_t pixels = 0;         // fragments drawn (counted only while CountPixels is on)
     int64_t earlyFlushes = 0;   // frames whose first unblended draw into the window went to the driver at once
+    int64_t clears = 0;         // clears sent to the driver
 };
 
 // The device that draws into the game window. All calls belong on the main thread.

@@ -912,6 +912,8 @@ bool GlGpu::CopyTextureToWindow(GpuId texture)
     if (!BlitWindowAndTexture(texture, true)) return false;
     ++m_work.draws;
     CheckError("copy to the window");
+    // The frame's first unblended draw into the window goes to the driver at once (see Draw).
+    if (!m_flushedBase) FlushBase();
     return true;
 }
 
@@ -1053,6 +1055,7 @@ void GlGpu::FlushClear()
     glClearDepth(c.depth);
     glClearStencil(c.stencil);
     glClear(mask);
+    ++m_work.clears;
     ApplyPipeline(m_applied, true);
     MarkTargetsDrawn();
 }

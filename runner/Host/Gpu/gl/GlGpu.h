@@ -127,6 +127,8 @@ class GlGpu final : public GpuDevice
     // Unit 0 bound again to the texture the stage holds (after an upload used it); the unit stays active.
     void RestoreUnit0();
     void MarkTargetsDrawn();
+    // Hands what the frame has drawn so far to the driver: its first unblended draw into the window is in it.
+    void FlushBase();
     // Sends the clear kept back, leaving out a depth or stencil clear to the value the buffer already holds.
     void FlushClear();
     // One blit of a window-sized RGBA8 texture to or from the back buffer, rows turned over; false when the

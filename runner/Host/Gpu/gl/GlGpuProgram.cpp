@@ -464,12 +464,14 @@ void GlGpu::Draw(GpuPrimitive primitive, GpuId layout, GpuId buffer, uint32_t of
     // unblended draw into the window (the backdrop, as a rule the most of its pixels) is handed over at once, so that
     // its threads fill it while the rest of the frame is given. That draw and not an earlier one: the rasteriser
     // drops what an unblended draw covers in whole tiles only while both go over in the same flush.
-    if (!m_flushedBase && !m_targetIsTexture && !m_pipeline.blendEnable)
-    {
-        glFlush();
-        m_flushedBase = true;
-        ++m_work.earlyFlushes;
-    }
+    if (!m_flushedBase && !m_targetIsTexture && !m_pipeline.blendEnable) FlushBase();
+}
+
+void GlGpu::FlushBase()
+{
+    glFlush();
+    m_flushedBase = true;
+    ++m_work.earlyFlushes;
 }
 
 } // namespace Host
