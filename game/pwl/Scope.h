@@ -8,6 +8,7 @@
 #include "VM/VM_Runtime.h"
 #include "VM/VM_With.h"
 #include "Collector/GC_OwnersAndBarrier.h"
+#include "Collision/Collision_Queries.h"
 #include "Function/Function_Misc.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Global.h"
@@ -16,9 +17,11 @@
 #include "Instance/Instance_Walk.h"
 #include "Value.h"
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -425,6 +428,29 @@ inline Known known(const Value& target, Here here = Here::current())
 inline Known known(const Object& object, Here here = Here::current())
 {
     return known(Value(object.index()), here);
+}
+
+// The first of the objects (each with its descendants) one of whose live instances' boxes meets the rectangle (x1, y1)
+// to (x2, y2), read as collision_rectangle reads its corners: its place among them, -1 when there is none. Where this
+// finds no box of an object, collision_rectangle by those corners finds no instance of it, precise or not: code that
+// asks several objects in turn by one rectangle asks this first, and makes its calls only from the object found on.
+inline int first_box_meeting(const Value& x1, const Value& y1, const Value& x2, const Value& y2,
+                             std::span<const Object* const> objects, Here here = Here::current())
+{
+    detail::RecordLine(here);
+    const auto corner = [](const Value& v) { return QoGetFloat(const_cast<RValue*>(&v.raw()), 0); };
+    const float fx1 = corner(x1), fy1 = corner(y1), fx2 = corner(x2), fy2 = corner(y2);
+    constexpr size_t kAtOnce = 16;
+    int32_t targets[kAtOnce];
+    for (size_t from = 0; from < objects.size(); from += kAtOnce)
+    {
+        const size_t n = std::min(kAtOnce, objects.size() - from);
+        for (size_t k = 0; k < n; ++k)
+            targets[k] = objects[from + k]->index();
+        const int32_t found = Collision_FirstTargetBoxMeeting(fx1, fy1, fx2, fy2, targets, int32_t(n));
+        if (found >= 0) return int(from) + found;
+    }
+    return -1;
 }
 
 // `with (target) statement` whose statement does not name the instance: `with(target, [&] { script(); })` runs the

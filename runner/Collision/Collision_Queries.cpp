@@ -274,6 +274,23 @@ CInstance* Collision_FindRectangle(CInstance* caller, float x1, float y1, float 
     }
 }
 
+int32_t Collision_FirstTargetBoxMeeting(float x1, float y1, float x2, float y2, const int32_t* targets, int32_t count)
+{
+    for (int32_t k = 0; k < count; ++k)
+    {
+        CObject* object;
+        const int32_t road = Collision_PrepareTreeForTarget(targets[k], &object);
+        if (road < 0 || !object) continue;
+        // A search through the tree refreshes the moved instances' entries first, as this does for it; the candidates
+        // it meets there are some of the target's own instances (its object's and its descendants'), which its list
+        // gives.
+        if (road == 1) Collision_UpdateDirtyInstances();
+        for (CInstance* i : object->familyInstances.Instances())
+            if (i->IsLive() && i->BoxMeetsRectangle(x1, y1, x2, y2)) return k;
+    }
+    return -1;
+}
+
 CInstance* Collision_FindLine(CInstance* caller, float x1, float y1, float x2, float y2, int32_t target, bool precise,
                               bool notme, CollisionFoundList* list)
 {

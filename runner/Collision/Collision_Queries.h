@@ -23,6 +23,13 @@ CInstance* Collision_FindLine(CInstance* caller, float x1, float y1, float x2, f
                               bool notme, CollisionFoundList* list);
 CInstance* Collision_FindRectangle(CInstance* caller, float x1, float y1, float x2, float y2, int32_t target,
                                    bool precise, bool notme, CollisionFoundList* list);
+// The first of the targets (objects, each with its descendants) one of whose live instances has a box that meets the
+// rectangle: its place among them, or -1 when there is none. Each target is prepared as Collision_FindRectangle
+// prepares it, in turn up to the one found, and its own instances are tested by their boxes alone: where this finds
+// no box of a target, no rectangle search of it by those corners finds an instance, precise or not. For a few
+// instances each of several targets searched by one rectangle, asked first, it costs a fraction of their searches
+// (whose trees are full of other instances), which are then made only from the target found on.
+int32_t Collision_FirstTargetBoxMeeting(float x1, float y1, float x2, float y2, const int32_t* targets, int32_t count);
 // Instances whose collision point test (always precise) holds at (x, y).
 CInstance* Instance_FindAtPosition(float x, float y, int32_t target, CollisionFoundList* list);
 bool Instance_PositionMeeting(float x, float y, int32_t target);

@@ -261,14 +261,20 @@ bool CInstance::CollisionPoint(float px, float py, bool precise)
         ->CollisionPoint(Pose(this, true), Collision_Nearest(px), Collision_Nearest(py));
 }
 
-bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool precise)
+bool CInstance::BoxMeetsRectangle(float x1, float y1, float x2, float y2)
 {
     PrepareBox(this);
-    const bool whole = Collision_WholePixel();
-    const float e = whole ? 1.0f : 0.0f;
+    const float e = Collision_WholePixel() ? 1.0f : 0.0f;
     const float minX = std::min(x1, x2), maxX = std::max(x1, x2), minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    if (minX >= m_bboxRight + e || m_bboxLeft > maxX || minY >= m_bboxBottom + e || m_bboxTop > maxY || Gone(this))
-        return false;
+    return !(minX >= m_bboxRight + e || m_bboxLeft > maxX || minY >= m_bboxBottom + e || m_bboxTop > maxY ||
+             Gone(this));
+}
+
+bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool precise)
+{
+    if (!BoxMeetsRectangle(x1, y1, x2, y2)) return false;
+    const bool whole = Collision_WholePixel();
+    const float minX = std::min(x1, x2), maxX = std::max(x1, x2), minY = std::min(y1, y2), maxY = std::max(y1, y2);
     SpriteInfo s;
     if (!CollisionSprite(this, s)) return false;
     if (s.rotatedRect)

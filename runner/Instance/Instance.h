@@ -264,6 +264,9 @@ class CInstance : public QoObjectBase
     static bool CollisionSkeleton(CInstance* a, CInstance* b, bool precise);
     bool CollisionPoint(float x, float y, bool precise);
     bool CollisionRectangle(float x1, float y1, float x2, float y2, bool precise); // corners in any order
+    // Whether the box meets the rectangle (corners in any order), as CollisionRectangle first asks: where it does
+    // not, no collision rectangle test holds, precise or not. A stale box is worked out first.
+    bool BoxMeetsRectangle(float x1, float y1, float x2, float y2);
     bool CollisionLine(float x1, float y1, float x2, float y2, bool precise);
     bool CollisionEllipse(float x1, float y1, float x2, float y2, bool precise); // inscribed in the rectangle
     // The box of a rotated-rectangle sprite at the instance's position, scales and angle.

@@ -94,6 +94,13 @@ TEST_F(QueryTest, TreeAndDirectSearchesMatchABruteForceScan)
                 ASSERT_EQ(direct, rect);
             }
         }
+        // By boxes alone, the objects in turn: the first of them one of whose live instances' boxes meets it.
+        const int32_t inTurn[] = {objects[1], objects[2], objects[0]};
+        int32_t first = -1;
+        for (int32_t k = 2; k >= 0; --k)
+            if (!Brute(inTurn[k], [&](CInstance* i) { return i->BoxMeetsRectangle(x1, y1, x2, y2); }).empty())
+                first = k;
+        ASSERT_EQ(Collision_FirstTargetBoxMeeting(x1, y1, x2, y2, inTurn, 3), first);
         CollisionFoundList circle;
         Collision_FindEllipse(nullptr, x1 - 20, y1 - 20, x1 + 20, y1 + 20, -3, false, false, &circle);
         ASSERT_EQ(FoundIds(circle), Brute(-3, [&](CInstance* i)
@@ -130,6 +137,81 @@ TEST_F(QueryTest, PlaceTestsMatchABruteForceScan)
         EXPECT_EQ(CInstance::PlaceMeeting(mover, objects[0], x, y), !ofFirst.empty());
         EXPECT_FLOAT_EQ(mover->m_x, 0); // put back
         EXPECT_FLOAT_EQ(mover->m_y, 0);
+    }
+}
+
+// A search of several objects by their boxes names the first object in the list one of whose live instances' boxes
+// meets the rectangle (a child's instances counting as the parent's), and no later one, whether each object goes
+// through the tree or by its own list of instances (a few among many in the tree) or some one way and some the other:
+// a deactivated instance, where a moved one stood before its move and where a destroyed one stood are met by none.
+TEST_F(QueryTest, TheFirstObjectWhoseBoxesMeetARectangle)
+{
+    const uint32_t kFlags = OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL;
+    const int32_t a = BoxObject(10, 10), b = BoxObject(10, 10), child = BoxObject(10, 10, kFlags, a),
+                  asleep = BoxObject(10, 10), none = BoxObject(10, 10),
+                  many = BoxObject(4, 4, kFlags | OBJECT_FLAG_SOLID);
+    Make(a, 0, 0);
+    Make(b, 50, 0);
+    Make(b, 1002, 1002);
+    Make(child, 100, 0);
+    Make(asleep, 150, 0)->Deactivate();
+    CInstance* moved = Make(a, 200, 0);
+    CInstance* destroyed = Make(a, 250, 0);
+    const struct
+    {
+        const char* what;
+        float x1, y1, x2, y2;
+        std::vector<int32_t> targets;
+        int32_t first, crowded; // alone, and among the many
+    } kCases[] = {
+        {"nothing there", 20, 20, 40, 40, {a, b, child}, -1, -1},
+        {"only the second's box", 45, 2, 52, 4, {a, b}, 1, 1},
+        {"corners given backwards", 52, 4, 45, 2, {a, b}, 1, 1},
+        {"a box's left edge", 30, 0, 50, 3, {a, b}, 1, 1},
+        {"just beyond a box's right edge", 60, 0, 70, 3, {a, b}, -1, -1},
+        {"both boxes: the first listed", 5, 5, 55, 6, {b, a}, 0, 0},
+        {"the child's instance for its parent", 98, 0, 102, 2, {b, a}, 1, 1},
+        {"an object with no instances passed over", 1, 1, 2, 2, {none, a}, 1, 1},
+        {"only a deactivated instance", 150, 0, 159, 9, {asleep, b}, -1, -1},
+        {"where the moved one stood", 200, 0, 209, 9, {a}, -1, -1},
+        {"where the moved one stands", 300, 0, 309, 9, {b, a}, 1, 1},
+        {"where the destroyed one stood", 250, 0, 259, 9, {a}, -1, -1},
+        {"no objects", 0, 0, 300, 10, {}, -1, -1},
+        {"the tree's object before a listed one", 1001, 1001, 1003, 1003, {many, b}, 1, 0},
+        {"a listed object before the tree's", 1001, 1001, 1003, 1003, {b, many}, 0, 0},
+        {"the tree's object after a listed one", 1021, 1021, 1022, 1022, {b, many}, -1, 1},
+        {"a listed object after the tree's", 45, 2, 52, 4, {many, b}, 1, 1},
+    };
+    moved->SetPosition(300, 0);
+    CInstance::Destroy(destroyed);
+    for (const bool crowded : {false, true})
+    {
+        if (crowded)
+        {
+            for (int k = 0; k < 3000; ++k)
+                Make(many, float(1000 + k % 50 * 10), float(1000 + k / 50 * 10));
+            CObject* object;
+            Collision_UpdateDirtyInstances();
+            ASSERT_EQ(Collision_PrepareTreeForTarget(many, &object), 1);
+            ASSERT_EQ(Collision_PrepareTreeForTarget(a, &object), 2);
+            ASSERT_EQ(Collision_PrepareTreeForTarget(b, &object), 2);
+        }
+        for (const auto& c : kCases)
+        {
+            const int32_t expected = crowded ? c.crowded : c.first;
+            EXPECT_EQ(
+                Collision_FirstTargetBoxMeeting(c.x1, c.y1, c.x2, c.y2, c.targets.data(), int32_t(c.targets.size())),
+                expected)
+                << c.what << (crowded ? ", among the many" : "");
+            // No rectangle search finds an instance of an object before the first whose boxes meet it.
+            const size_t before = expected < 0 ? c.targets.size() : size_t(expected);
+            for (size_t k = 0; k < before; ++k)
+                for (const bool precise : {false, true})
+                    EXPECT_EQ(
+                        Collision_FindRectangle(nullptr, c.x1, c.y1, c.x2, c.y2, c.targets[k], precise, false, nullptr),
+                        nullptr)
+                        << c.what;
+        }
     }
 }
 

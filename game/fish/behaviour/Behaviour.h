@@ -4,6 +4,10 @@
 
 #include "fish/FishObject.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <span>
+
 PWL_DECLARE_SCRIPT(fish_elast_towards_target)
 PWL_DECLARE_SCRIPT(fish_dirspeed_jitter)
 PWL_DECLARE_SCRIPT(fish_avoid_fish)
@@ -137,6 +141,19 @@ inline bool WayRoundRock(pwl::Instance& self, const pwl::Object& rock, const pwl
                          double& heading)
 {
     const pwl::Value dx = homeX - self[x], dy = homeY - self[y];
+    // The corners' ways lie in the box their ends span, reaching a pixel further left and up (a line meets a box up
+    // to a pixel beyond its right and bottom edges where collision edges are whole pixels): where no box of the rock
+    // meets that, no way meets the rock.
+    {
+        const pwl::Value left = self[bbox_left], top = self[bbox_top], right = self[bbox_right],
+                         bottom = self[bbox_bottom];
+        const double xs[] = {left.real(), right.real(), (left + dx).real(), (right + dx).real()};
+        const double ys[] = {top.real(), bottom.real(), (top + dy).real(), (bottom + dy).real()};
+        const pwl::Object* const rocks[] = {&rock};
+        if (pwl::first_box_meeting(std::ranges::min(xs) - 1, std::ranges::min(ys) - 1, std::ranges::max(xs),
+                                   std::ranges::max(ys), rocks) < 0)
+            return false;
+    }
     bool meets = false;
     for (const pwl::Var* across : {&bbox_left, &bbox_right})
         for (const pwl::Var* upOrDown : {&bbox_top, &bbox_bottom})
@@ -262,15 +279,31 @@ inline bool TurnBeforeRock(pwl::Instance& self, const pwl::Object& rock)
     return true;
 }
 
+// BackOutOfRock for each of the rocks in turn until one backs the fish out: whether one did. Nearly every fish lies far
+// from every rock on nearly every step, so the rocks are first searched together by their instances' boxes: a rock
+// no box of which the fish's box meets has no instance its body lies in, and is passed over.
+inline bool BackOutOfRocks(pwl::Instance& self, std::initializer_list<const pwl::Object*> rocks,
+                           Turn turn = Turn::About)
+{
+    const pwl::Value left = self[bbox_left], top = self[bbox_top], right = self[bbox_right], bottom = self[bbox_bottom];
+    const std::span<const pwl::Object* const> all(rocks.begin(), rocks.size());
+    for (size_t from = 0; from < all.size(); ++from)
+    {
+        const int met = pwl::first_box_meeting(left, top, right, bottom, all.subspan(from));
+        if (met < 0) return false;
+        from += size_t(met);
+        if (BackOutOfRock(self, *all[from], turn)) return true;
+    }
+    return false;
+}
+
 // A fish that steers off none of the rocks: a move of this step that carried its body into one (a wall, the cave's
 // rocks, a breakable rock, the seabed's or the reef's rock, the bank or the rock under it) goes back, the fish turning
 // as `turn` says. Whether it did.
 inline bool BackOutOfEveryRock(pwl::Instance& self, Turn turn)
 {
-    for (const pwl::Object* rock :
-         {&Wall, &CaveRock, &CaveRockBig, &BreakableRock, &SeabedRock, &ReefRock, &BankRock, &Bank})
-        if (BackOutOfRock(self, *rock, turn)) return true;
-    return false;
+    return BackOutOfRocks(
+        self, {&Wall, &CaveRock, &CaveRockBig, &BreakableRock, &SeabedRock, &ReefRock, &BankRock, &Bank}, turn);
 }
 
 // The flight check both threat scripts share: the fish records its distance to the threat and starts fleeing within
