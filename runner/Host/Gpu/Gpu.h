@@ -246,7 +246,7 @@ struct GpuWorkCounts
     int64_t textureBinds = 0;   // textures bound to a stage in the driver
     int64_t samplerSets = 0;    // stage sampler states sent to the driver
     int64_t targetSwitches = 0; // render targets bound in the driver
-    int64_t pixels = 0;         // fragments drawn (counted only while CountPixels is on)
+    int64_t pixels = 0;         // fragments drawn and pixels copied (counted only while CountPixels is on)
     int64_t earlyFlushes = 0;   // frames whose first unblended draw into the window went to the driver at once
     int64_t clears = 0;         // clears sent to the driver
 };
@@ -293,8 +293,8 @@ class GpuDevice
 
     virtual const GpuWorkCounts& WorkCounts() const { return m_work; }
     virtual void ResetWorkCounts() { m_work = GpuWorkCounts{}; }
-    // Counts the fragments each frame draws into GpuWorkCounts::pixels (read back at the frame's end, which waits for
-    // the frame to be drawn); devices that cannot count leave it at 0.
+    // Counts the fragments each frame draws and the pixels it copies into GpuWorkCounts::pixels (read back at the
+    // frame's end, which waits for the frame to be drawn); devices that cannot count leave it at 0.
     virtual void CountPixels(bool on) { (void)on; }
 
     // Counts device losses: when it moves, every id made before is dead and the caller makes its objects again.

@@ -939,6 +939,8 @@ bool GlGpu::BlitWindowAndTexture(GpuId texture, bool intoWindow)
     glDisable(GL_SCISSOR_TEST);
     if (openMask) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // Its pixels are written as a draw's are, though no fragment of it is counted.
+    if (m_countPixels) m_work.pixels += int64_t(w) * h;
     if (openMask)
     {
         const uint8_t m = m_applied.colourWriteMask;
