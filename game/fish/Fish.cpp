@@ -684,8 +684,7 @@ PWL_EVENT(Fish, User, 13)
     fish_lunge();
     fish_standard_step13();
     if (self[state] != fs_fleeing) return;
-    BackOutOfRock(self, SeabedRock) || BackOutOfRock(self, ReefRock) || BackOutOfRock(self, BreakableRock) ||
-        BackOutOfRock(self, BankRock) || BackOutOfRock(self, Bank) || BackOutOfRock(self, ChasmWall);
+    BackOutOfRocks(self, {&SeabedRock, &ReefRock, &BreakableRock, &BankRock, &Bank, &ChasmWall});
 }
 
 // The pose and sonar drawing: never in the sonar's own view; a fish on the sonar or near the camera every frame, any

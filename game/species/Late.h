@@ -63,9 +63,9 @@ inline pwl::Instance Live(const pwl::Value& id)
 inline bool TurnBackFromTheRocks(pwl::Instance& self)
 {
     using namespace game::fish::behaviour;
-    return BackOutOfRock(self, SeabedRock) || BackOutOfRock(self, ReefRock) || BackOutOfRock(self, BreakableRock) ||
-           BackOutOfRock(self, CaveRock) || (self[bbox_bottom] < kDeepFloorTop && BackOutOfRock(self, CaveRockBig)) ||
-           BackOutOfRock(self, ChasmWall);
+    if (self[bbox_bottom] < kDeepFloorTop)
+        return BackOutOfRocks(self, {&SeabedRock, &ReefRock, &BreakableRock, &CaveRock, &CaveRockBig, &ChasmWall});
+    return BackOutOfRocks(self, {&SeabedRock, &ReefRock, &BreakableRock, &CaveRock, &ChasmWall});
 }
 
 // ---- The late species' Creates ----

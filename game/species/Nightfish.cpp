@@ -134,9 +134,7 @@ PWL_EVENT(Nightfish, User, 8)
     // night chasm's walls: from the rocks that are no walls it turns back, as the roamers do.
     {
         using namespace game::fish::behaviour;
-        BackOutOfRock(self, Bank) || BackOutOfRock(self, BankRock) || BackOutOfRock(self, SeabedRock) ||
-            BackOutOfRock(self, ReefRock) || BackOutOfRock(self, BreakableRock) || BackOutOfRock(self, CaveRockBig) ||
-            BackOutOfRock(self, ChasmWall);
+        BackOutOfRocks(self, {&Bank, &BankRock, &SeabedRock, &ReefRock, &BreakableRock, &CaveRockBig, &ChasmWall});
     }
     if (Night())
     {

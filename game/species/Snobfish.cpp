@@ -184,11 +184,10 @@ PWL_EVENT(Snobfish, User, 0)
     // It follows its Nightfish and its company down to the seabed, where the reef's rock lies beside the seabed's,
     // out across the sea to the night chasm's walls, and in to the bank, whose rocks no step of its own steers off (its
     // push from the shore starts at x 1000, left of the face of the rock under the bank).
-    using game::fish::behaviour::BackOutOfRock;
-    BackOutOfRock(self, game::fish::behaviour::SeabedRock) || BackOutOfRock(self, game::fish::behaviour::ReefRock) ||
-        BackOutOfRock(self, game::fish::behaviour::ChasmWall);
-    if (self[x] < kNearBank)
-        BackOutOfRock(self, game::fish::behaviour::BankRock) || BackOutOfRock(self, game::fish::behaviour::Bank);
+    using game::fish::behaviour::BackOutOfRocks;
+    BackOutOfRocks(self, {&game::fish::behaviour::SeabedRock, &game::fish::behaviour::ReefRock,
+                          &game::fish::behaviour::ChasmWall});
+    if (self[x] < kNearBank) BackOutOfRocks(self, {&game::fish::behaviour::BankRock, &game::fish::behaviour::Bank});
 
     self[start_x] = self[x];
     self[start_y] = self[y];

@@ -135,9 +135,9 @@ void CuddleStep(pwl::Instance& fish, CuddleKind kind)
     // out undone with every move.
     if (fish[x] < kNearBank)
     {
-        using game::fish::behaviour::BackOutOfRock, game::fish::behaviour::BodyInRock, game::fish::behaviour::Turn;
+        using game::fish::behaviour::BackOutOfRocks, game::fish::behaviour::BodyInRock, game::fish::behaviour::Turn;
         using game::fish::behaviour::Bank, game::fish::behaviour::BankRock;
-        const bool backed = BackOutOfRock(fish, BankRock, Turn::OutToSea) || BackOutOfRock(fish, Bank, Turn::OutToSea);
+        const bool backed = BackOutOfRocks(fish, {&BankRock, &Bank}, Turn::OutToSea);
         // A body that lay on the rock already and still does heads off it as the back-out turned it, without the
         // bounce: pushed up the bank's face to the water line under its overhang by a big fish's push, a Cuddlefish
         // was bounced up into the overhang every step, each move undone, and stood dead there for minutes.

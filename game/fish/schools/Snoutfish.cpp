@@ -97,9 +97,8 @@ PWL_EVENT(Snoutfish, User, 0)
     // Hovering by a companion down at the seabed or by the bank, or making for a home far ahead at the floor, it swam
     // into the seabed's rocks, the cave's and the night chasm's walls and the bank's shore: from a rock that is no wall
     // it turns back.
-    for (const pwl::Object* rock :
-         {&SeabedRock, &ReefRock, &CaveRock, &CaveRockBig, &BreakableRock, &ChasmWall, &Bank, &BankRock})
-        if (game::fish::behaviour::BackOutOfRock(self, *rock)) break;
+    game::fish::behaviour::BackOutOfRocks(
+        self, {&SeabedRock, &ReefRock, &CaveRock, &CaveRockBig, &BreakableRock, &ChasmWall, &Bank, &BankRock});
 }
 
 PWL_EVENT(Snoutfish, User, 2)

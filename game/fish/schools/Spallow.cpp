@@ -52,8 +52,7 @@ PWL_EVENT(Spallow, User, 0)
     fish_avoid_wall(100);
     // The pair roams the whole sea and its avoidance sees walls only: it swam into the bank, the rock under it, the
     // reef's and the seabed's rocks and the night chasm's walls. From those it turns back where it came from.
-    BackOutOfRock(self, Bank) || BackOutOfRock(self, BankRock) || BackOutOfRock(self, ReefRock) ||
-        BackOutOfRock(self, SeabedRock) || BackOutOfRock(self, ChasmWall);
+    BackOutOfRocks(self, {&Bank, &BankRock, &ReefRock, &SeabedRock, &ChasmWall});
     if (self[speed] > 15) self[speed] = 15;
     // The springs pull the pair at each other across the deep rocks too: turned back only after a move into one, a
     // Spallow whose mate lay beyond a seabed rock was pulled into its face again every step. Into those the move it is
