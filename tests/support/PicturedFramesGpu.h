@@ -127,37 +127,36 @@ class PicturedFramesGpu final : public Host::GpuDevice
     Host::GpuId CreateTexture(const Host::GpuTextureDesc& desc, const void* pixels) override
     {
         const Host::GpuId id = m_device->CreateTexture(desc, pixels);
-        if (id) m_texelBytes[id] = TexelBytes(desc.format), m_descs[id] = desc;
+        if (id) m_descs[id] = desc;
         return id;
     }
     Host::GpuId CreateTextureTaking(const Host::GpuTextureDesc& desc, std::unique_ptr<uint32_t[]> pixels) override
     {
         const Host::GpuId id = m_device->CreateTextureTaking(desc, std::move(pixels));
-        if (id) m_texelBytes[id] = TexelBytes(desc.format), m_descs[id] = desc;
+        if (id) m_descs[id] = desc;
         return id;
     }
     bool WriteTextureTaking(Host::GpuId texture, int32_t level, const Host::Rect& area,
                             std::unique_ptr<uint32_t[]> pixels) override
     {
-        if (m_live && m_texelBytes.count(texture) && area.width > 0 && area.height > 0 && pixels)
+        if (m_live && m_descs.count(texture) && area.width > 0 && area.height > 0 && pixels)
             return m_device->WriteTextureTaking(texture, level, area, std::move(pixels));
         return WriteTexture(texture, level, area, pixels.get());
     }
     bool WriteTexture(Host::GpuId texture, int32_t level, const Host::Rect& area, const void* pixels) override
     {
-        const auto it = m_texelBytes.find(texture);
-        if (it == m_texelBytes.end() || area.width <= 0 || area.height <= 0 || !pixels) return false;
+        const auto it = m_descs.find(texture);
+        if (it == m_descs.end() || area.width <= 0 || area.height <= 0 || !pixels) return false;
         if (m_live) return m_device->WriteTexture(texture, level, area, pixels);
         Call c{Op::WriteTexture, texture};
         c.a = level;
         c.rect = area;
-        Keep(c, pixels, size_t(area.width) * size_t(area.height) * it->second);
+        Keep(c, pixels, size_t(area.width) * size_t(area.height) * TexelBytes(it->second.format));
         return true;
     }
     void GenerateMipmaps(Host::GpuId texture) override { Keep({Op::GenerateMipmaps, texture}); }
     void DestroyTexture(Host::GpuId texture) override
     {
-        m_texelBytes.erase(texture);
         m_descs.erase(texture);
         Keep({Op::DestroyTexture, texture});
     }
@@ -468,8 +467,7 @@ class PicturedFramesGpu final : public Host::GpuDevice
     int64_t m_framesIssued = 0;
     std::unordered_map<Host::GpuId, SurfaceFrames> m_surfaceFrames;
     std::unordered_map<Host::GpuId, size_t> m_bufferSizes;
-    std::unordered_map<Host::GpuId, size_t> m_texelBytes;
-    std::unordered_map<Host::GpuId, Host::GpuTextureDesc> m_descs;
+    std::unordered_map<Host::GpuId, Host::GpuTextureDesc> m_descs; // the textures made, by what they were made as
     int64_t m_framesBegun = 0, m_framesDrawn = 0;
 };
 
