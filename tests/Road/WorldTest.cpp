@@ -1231,12 +1231,25 @@ class World : public NewGame, public ::testing::WithParamInterface<Instant>
 // rock slope under it and the seabed's rocks.
 const char* const kRocks[] = {"Cliff", "CliffBottom", "SeabedRock"};
 
-// The fish whose water the room's placements decide keep out of the rocks: a fish that swims a lap (laid out from
-// where the room places it) and the bulbfish of the field (hovering about homes laid out from the field's place).
-// So the fish of the first screen keep their laps clear of the rock under the bank, and the field hovers clear of the
-// seabed's rocks, by day and as it rises at dusk. Every such fish is sampled twice a second for two simulated
-// minutes, every instance kept active; a fish whose body meets a rock in any sample fails, with where it was placed.
-TEST_P(World, TheFishOfLapsAndTheFieldKeepOutOfTheRocks)
+// The first screen's columns of water, as the camera shows them at the start (x 640 to 1920).
+constexpr double kFirstScreenLeft = 640, kFirstScreenRight = 1920;
+// Half a small fish's height: a fish whose middle rises further above the water line shows most of its body over the
+// waves.
+constexpr double kHalfASmallFish = 10;
+
+// The fish whose water the room's placements decide keep out of the rocks and under the waves, in one simulation of
+// two minutes of a new game, every instance kept active:
+// - a fish that swims a lap (laid out from where the room places it) and the bulbfish of the field (hovering about
+//   homes laid out from the field's place) keep out of the rocks: so the fish of the first screen keep their laps clear
+//   of the rock under the bank, and the field hovers clear of the seabed's rocks, by day and as it rises at dusk. Every
+//   such fish is sampled twice a second; a fish whose body meets a rock in any sample fails, with where it was placed.
+// - the lap swimmers of the first screen keep their laps under the waves. A lap is its species' path laid out from
+//   where the room places its fish, and a swimmer keeps to it above the water as below, so a lap whose top the room
+//   lays out too near the surface shows the fish swimming through the air in front of a player's first casts (the
+//   first quest's Mustardfish skimmed 25 above the water line) and drives the jetty's schools, which shy away from it,
+//   out over the surface (a Roundfin placed 35 higher showed its whole body over the waves at the top of its lap).
+//   Every lap swimmer in the first screen's columns, swimming, is sampled every frame; the highest of each is reported.
+TEST_P(World, TheLapsAndTheFieldKeepOutOfTheRocksAndUnderTheWaves)
 {
     ASSERT_TRUE(StartAsAPlayer(GetParam().clock));
     struct Seen
@@ -1245,17 +1258,30 @@ TEST_P(World, TheFishOfLapsAndTheFieldKeepOutOfTheRocks)
         std::string rock;
         double x = 0, y = 0, homeX = 0, homeY = 0;
     };
-    std::map<std::string, Seen> seen; // by object and instance id
+    std::map<std::string, Seen> seen;                         // by object and instance id
+    std::map<std::string, std::pair<double, double>> highest; // by object and id: the highest middle and its x
+    const auto swimsALap = [](const Fish& f)
+    {
+        const pwl::Value lap = Get(f.self, "hasPath");
+        return !lap.undefined() && static_cast<bool>(lap);
+    };
     for (int32_t n = 0; n < 2 * kMinute && Driver().Running(); ++n)
     {
         Instance_ActivateAll();
         Frame();
+        for (const Fish& f : EveryFish())
+        {
+            if (f.x < kFirstScreenLeft || f.x > kFirstScreenRight || Real(f.self, "state") != 0) continue;
+            if (!swimsALap(f)) continue;
+            auto [at, fresh] =
+                highest.try_emplace(f.object + " " + std::to_string(Get(f.self, "id").int32()), f.y, f.x);
+            if (!fresh && f.y < at->second.first) at->second = {f.y, f.x};
+        }
         if (n % 30 != 0) continue;
         Instance_ActivateAll();
         for (const Fish& f : EveryFish())
         {
-            const pwl::Value lap = Get(f.self, "hasPath");
-            if (f.object != "Bulbfish" && !(!lap.undefined() && static_cast<bool>(lap))) continue;
+            if (f.object != "Bulbfish" && !swimsALap(f)) continue;
             Seen& s = seen[f.object + " " + std::to_string(Get(f.self, "id").int32())];
             ++s.samples;
             s.homeX = Real(f.self, "TRUE_START_X");
@@ -1278,6 +1304,17 @@ TEST_P(World, TheFishOfLapsAndTheFieldKeepOutOfTheRocks)
             out << fish << " placed at " << s.homeX << " " << s.homeY << ": in the " << s.rock << " in " << s.inRock
                 << " of " << s.samples << " samples (last at " << s.x << " " << s.y << "); ";
     EXPECT_TRUE(out.str().empty()) << out.str();
+
+    std::set<std::string> swimmers;
+    for (const auto& [fish, h] : highest)
+        swimmers.insert(fish.substr(0, fish.find(' ')));
+    EXPECT_TRUE(swimmers.count("Mustardfish") && swimmers.count("Swooper") && swimmers.count("Roundfin"))
+        << "the laps of the first screen swum";
+    std::ostringstream above;
+    for (const auto& [fish, h] : highest)
+        if (h.first < kWaterLine - kHalfASmallFish)
+            above << fish << " rose to " << h.first << " at x " << h.second << "; ";
+    EXPECT_TRUE(above.str().empty()) << above.str();
 }
 
 // The night chasm's walls are rock where a player sees them. Each piece is drawn at its own place, wherever the camera
@@ -1385,49 +1422,6 @@ TEST_F(NewGame, TheChasmsWallsAreRockWhereTheyAreDrawnAndHoldNoPlacedFish)
             out << fish << " placed at " << s.homeX << " " << s.homeY << ": in a wall in " << s.inRock << " of "
                 << s.samples << " samples (last at " << s.x << " " << s.y << ", state " << s.state << "; swam x "
                 << s.left << " to " << s.right << ", y " << s.top << " to " << s.bottom << ");\n";
-    EXPECT_TRUE(out.str().empty()) << out.str();
-}
-
-// The first screen's columns of water, as the camera shows them at the start (x 640 to 1920).
-constexpr double kFirstScreenLeft = 640, kFirstScreenRight = 1920;
-// Half a small fish's height: a fish whose middle rises further above the water line shows most of its body over the
-// waves.
-constexpr double kHalfASmallFish = 10;
-
-// The lap swimmers of the first screen keep their laps under the waves. A lap is its species' path laid out from where
-// the room places its fish, and a swimmer keeps to it above the water as below, so a lap whose top the room lays out
-// too near the surface shows the fish swimming through the air in front of a player's first casts (the first quest's
-// Mustardfish skimmed 25 above the water line) and drives the jetty's schools, which shy away from it, out over the
-// surface (a Roundfin placed 35 higher showed its whole body over the waves at the top of its lap). Every lap swimmer
-// in the first screen's columns, swimming, is sampled every frame for two simulated minutes, every instance kept
-// active; the highest of each is reported.
-TEST_P(World, TheFirstScreensLapsRunUnderTheWaves)
-{
-    ASSERT_TRUE(StartAsAPlayer(GetParam().clock));
-    std::map<std::string, std::pair<double, double>> highest; // by object and id: the highest middle and its x
-    for (int32_t n = 0; n < 2 * kMinute && Driver().Running(); ++n)
-    {
-        Instance_ActivateAll();
-        Frame();
-        for (const Fish& f : EveryFish())
-        {
-            if (f.x < kFirstScreenLeft || f.x > kFirstScreenRight || Real(f.self, "state") != 0) continue;
-            const pwl::Value lap = Get(f.self, "hasPath");
-            if (lap.undefined() || !static_cast<bool>(lap)) continue;
-            auto [at, fresh] =
-                highest.try_emplace(f.object + " " + std::to_string(Get(f.self, "id").int32()), f.y, f.x);
-            if (!fresh && f.y < at->second.first) at->second = {f.y, f.x};
-        }
-    }
-    std::set<std::string> swimmers;
-    for (const auto& [fish, h] : highest)
-        swimmers.insert(fish.substr(0, fish.find(' ')));
-    EXPECT_TRUE(swimmers.count("Mustardfish") && swimmers.count("Swooper") && swimmers.count("Roundfin"))
-        << "the laps of the first screen swum";
-    std::ostringstream out;
-    for (const auto& [fish, h] : highest)
-        if (h.first < kWaterLine - kHalfASmallFish)
-            out << fish << " rose to " << h.first << " at x " << h.second << "; ";
     EXPECT_TRUE(out.str().empty()) << out.str();
 }
 
