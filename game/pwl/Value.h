@@ -3,6 +3,7 @@
 
 #include "Value/Value_Operators.h"
 #include "Value/RValue.h"
+#include "VM/VM_Runtime.h"
 
 #include <concepts>
 #include <cstdint>
@@ -388,26 +389,34 @@ class Value : public Callable<Value>
 
     RValue m_v;
 };
+// A value is its record alone: a record the engine holds reads as a value in place (Args).
+static_assert(sizeof(Value) == sizeof(RValue) && std::is_standard_layout_v<Value>);
 
+// The left side is worked on in place and moved out as the result (no copy to share and release).
 [[gnu::always_inline]] inline Value operator+(Value l, const Value& r)
 {
-    return l += r;
+    l += r;
+    return l;
 }
 [[gnu::always_inline]] inline Value operator-(Value l, const Value& r)
 {
-    return l -= r;
+    l -= r;
+    return l;
 }
 [[gnu::always_inline]] inline Value operator*(Value l, const Value& r)
 {
-    return l *= r;
+    l *= r;
+    return l;
 }
 [[gnu::always_inline]] inline Value operator/(Value l, const Value& r)
 {
-    return l /= r;
+    l /= r;
+    return l;
 }
 [[gnu::always_inline]] inline Value operator%(Value l, const Value& r)
 {
-    return l %= r;
+    l %= r;
+    return l;
 }
 inline Value operator-(const Value& v)
 {
@@ -421,43 +430,72 @@ inline bool Flag(const Value& v)
 }
 
 // Comparisons with the engine's tolerance; values that cannot be compared are neither equal nor ordered.
-[[gnu::always_inline]] inline int compare(const Value& l, const Value& r)
+namespace detail
 {
-    if (Value::BothNumbers(l.raw(), r.raw())) [[likely]]
-    {
-        // Two numbers as the engine compares them: NaN differences (infinities, NaN) go the general way.
-        const double d = l.raw().val - r.raw().val;
-        if (d == d) [[likely]]
-            return d > g_MathEpsilon ? 1 : (d < -g_MathEpsilon ? -1 : 0);
-    }
-    const int c = detail::CompareSlow(detail::BitsOf(l.raw()), detail::BitsOf(r.raw()));
-    detail::CheckPending();
+// Two numbers as the engine compares them go by their difference; every other pair, and two numbers whose difference
+// is no number (infinities, NaN), goes the general way.
+[[gnu::always_inline]] inline bool NumberDifference(const Value& l, const Value& r, double& d)
+{
+    if (!Value::BothNumbers(l.raw(), r.raw())) [[unlikely]]
+        return false;
+    d = l.raw().val - r.raw().val;
+    return d == d;
+}
+[[gnu::always_inline]] inline int CompareGenerally(const Value& l, const Value& r)
+{
+    const int c = CompareSlow(BitsOf(l.raw()), BitsOf(r.raw()));
+    CheckPending();
     return c;
 }
-inline bool operator==(const Value& l, const Value& r)
+} // namespace detail
+[[gnu::always_inline]] inline int compare(const Value& l, const Value& r)
 {
-    return compare(l, r) == 0;
+    double d;
+    if (detail::NumberDifference(l, r, d)) [[likely]]
+        return d > g_MathEpsilon ? 1 : (d < -g_MathEpsilon ? -1 : 0);
+    return detail::CompareGenerally(l, r);
 }
-inline bool operator!=(const Value& l, const Value& r)
+// Each operator tests its own side of the tolerance (the epsilon is never negative: a difference below -epsilon is
+// never above it).
+[[gnu::always_inline]] inline bool operator==(const Value& l, const Value& r)
 {
-    return compare(l, r) != 0;
+    double d;
+    if (detail::NumberDifference(l, r, d)) [[likely]]
+        return d <= g_MathEpsilon && d >= -g_MathEpsilon;
+    return detail::CompareGenerally(l, r) == 0;
 }
-inline bool operator<(const Value& l, const Value& r)
+[[gnu::always_inline]] inline bool operator!=(const Value& l, const Value& r)
 {
-    return compare(l, r) == -1;
+    return !(l == r);
 }
-inline bool operator<=(const Value& l, const Value& r)
+[[gnu::always_inline]] inline bool operator<(const Value& l, const Value& r)
 {
-    int c = compare(l, r);
+    double d;
+    if (detail::NumberDifference(l, r, d)) [[likely]]
+        return d < -g_MathEpsilon;
+    return detail::CompareGenerally(l, r) == -1;
+}
+[[gnu::always_inline]] inline bool operator<=(const Value& l, const Value& r)
+{
+    double d;
+    if (detail::NumberDifference(l, r, d)) [[likely]]
+        return d <= g_MathEpsilon;
+    const int c = detail::CompareGenerally(l, r);
     return c == -1 || c == 0;
 }
-inline bool operator>(const Value& l, const Value& r)
+[[gnu::always_inline]] inline bool operator>(const Value& l, const Value& r)
 {
-    return compare(l, r) == 1;
+    double d;
+    if (detail::NumberDifference(l, r, d)) [[likely]]
+        return d > g_MathEpsilon;
+    return detail::CompareGenerally(l, r) == 1;
 }
-inline bool operator>=(const Value& l, const Value& r)
+[[gnu::always_inline]] inline bool operator>=(const Value& l, const Value& r)
 {
-    return compare(l, r) >= 0;
+    double d;
+    if (detail::NumberDifference(l, r, d)) [[likely]]
+        return d >= -g_MathEpsilon;
+    return detail::CompareGenerally(l, r) >= 0;
 }
 
 namespace detail
@@ -550,9 +588,13 @@ class Args
   public:
     Args(int argc, RValue** argv) : m_argc(argc), m_argv(argv) {}
     int count() const { return m_argc; }
-    // A copy of argument n (undefined past the last). The copy is made once: a conditional between the argument and
-    // a fresh record would copy the argument into a temporary record first, whose reference nothing releases.
-    Value operator[](int n) const { return n < m_argc ? Value(*m_argv[n]) : Value(); }
+    // Argument n where the caller holds it (undefined past the last), read in place: no copy is made and none is
+    // released. The caller's record lives and stays as it is until the call returns (a value is a record and nothing
+    // else), and nothing writes through it, so a body that keeps an argument copies it (`pwl::Value a = args[0];`).
+    const Value& operator[](int n) const
+    {
+        return *reinterpret_cast<const Value*>(n < m_argc ? m_argv[n] : &g_VMUndefined);
+    }
 
   private:
     int m_argc;

@@ -245,8 +245,10 @@ TEST_F(FacadeTest, ComparisonsUseTheEngineTolerance)
 TEST_F(FacadeTest, NumberOperatorsGiveTheEnginesResults)
 {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
-    const double sides[] = {0.0, -0.0,      1.0,     -7.5,  7.0, -7.0, 2.0, 0.5,        1e-6,
-                            0.3, 0.1 + 0.2, 1.00001, 1e300, inf, -inf, nan, 0x1p53 + 2, -0x1p62};
+    // The tolerance itself on either side of 0: differences of exactly the epsilon.
+    const double eps = g_MathEpsilon;
+    const double sides[] = {0.0,       -0.0,    1.0,   -7.5, 7.0,  -7.0, 2.0,        0.5,     1e-6, 0.3,
+                            0.1 + 0.2, 1.00001, 1e300, inf,  -inf, nan,  0x1p53 + 2, -0x1p62, eps,  -eps};
     auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); };
     for (double l : sides)
         for (double r : sides)
@@ -280,8 +282,16 @@ TEST_F(FacadeTest, NumberOperatorsGiveTheEnginesResults)
                 EXPECT_TRUE(ours.is(ValueKind::Real)) << op;
                 EXPECT_TRUE(same(ours.raw().val, engine.val)) << op << " " << ours.raw().val << " " << engine.val;
             }
-            EXPECT_EQ(pwl::compare(pwl::Value(l), pwl::Value(r)),
-                      RValue::Compare(RValue(l), RValue(r), g_MathEpsilon, true));
+            const int engine = RValue::Compare(RValue(l), RValue(r), g_MathEpsilon, true);
+            const pwl::Value a(l), b(r);
+            EXPECT_EQ(pwl::compare(a, b), engine);
+            // Each comparison works out its own side of the tolerance.
+            EXPECT_EQ(a == b, engine == 0);
+            EXPECT_EQ(a != b, engine != 0);
+            EXPECT_EQ(a < b, engine == -1);
+            EXPECT_EQ(a <= b, engine == -1 || engine == 0);
+            EXPECT_EQ(a > b, engine == 1);
+            EXPECT_EQ(a >= b, engine >= 0);
         }
     for (double v : sides)
         EXPECT_EQ(static_cast<bool>(pwl::Value(v)), RValue(v).ToBool()) << v;
