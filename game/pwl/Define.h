@@ -41,19 +41,22 @@ inline void Store(RValue* result, Value value)
 
 } // namespace pwl::detail
 
-// Declarations for other files: the function itself and, for scripts, a callable of the script's own name.
+// Declarations for other files: the function itself and, for scripts, a callable of the script's own name (which
+// calls the script's value entry, pwl_ScriptValue_<name>).
 #define PWL_DECLARE_SCRIPT(name)                                                                                       \
     RValue* pwl_Script_##name(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);       \
-    inline constexpr ::pwl::Script<&pwl_Script_##name> name{};
+    ::pwl::Value pwl_ScriptValue_##name(QoObjectBase* self, QoObjectBase* other, int argc, RValue** args);             \
+    inline constexpr ::pwl::Script<&pwl_ScriptValue_##name> name{};
 #define PWL_DECLARE_GLOBAL_SCRIPT(name)                                                                                \
     RValue* pwl_GlobalScript_##name(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args)
 #define PWL_DECLARE_EVENT(object, kind, sub)                                                                           \
     void pwl_Object_##object##_##kind##_##sub(QoObjectBase* self, QoObjectBase* other)
 
 // PWL_SCRIPT(name) { ... return value; } defines pwl_Script_<name>; the body sees self, other and args.
-#define PWL_SCRIPT(name) PWL_DEFINE_SCRIPT_(pwl_Script_##name, "pwl_Script_" #name)
+#define PWL_SCRIPT(name) PWL_DEFINE_SCRIPT_(pwl_Script_##name, pwl_ScriptValue_##name, "pwl_Script_" #name)
 // The asset body of a script, pwl_GlobalScript_<name>.
-#define PWL_GLOBAL_SCRIPT(name) PWL_DEFINE_SCRIPT_(pwl_GlobalScript_##name, "pwl_GlobalScript_" #name)
+#define PWL_GLOBAL_SCRIPT(name)                                                                                        \
+    PWL_DEFINE_SCRIPT_(pwl_GlobalScript_##name, pwl_GlobalScriptValue_##name, "pwl_GlobalScript_" #name)
 // PWL_EMPTY_GLOBAL_SCRIPT(name); the asset body of a script that only defines the script.
 #define PWL_EMPTY_GLOBAL_SCRIPT(name)                                                                                  \
     PWL_GLOBAL_SCRIPT(name)                                                                                            \
@@ -111,7 +114,10 @@ inline void Store(RValue* result, Value value)
     PWL_DEFINE_EVENT_(pwl_Object_##object##_Collision_##other, "pwl_Object_" #object "_Collision_" #other)
 
 // The bodies are static members of a class derived from pwl::Library, so that its names come before the C library's.
-#define PWL_DEFINE_SCRIPT_(fn, text)                                                                                   \
+// A script has two entries: its value entry runs the body in its frame and gives the body's value as it is made (a
+// compiled script's direct call of another takes it there, with no result record to clear and fill), and the entry
+// of the compiled-code table fills the caller's result record from the value entry.
+#define PWL_DEFINE_SCRIPT_(fn, value_fn, text)                                                                         \
     namespace                                                                                                          \
     {                                                                                                                  \
     struct fn##_scope : ::pwl::Library                                                                                 \
@@ -119,11 +125,15 @@ inline void Store(RValue* result, Value value)
         static ::pwl::Value body(::pwl::Instance& self, ::pwl::Instance& other, ::pwl::Args args);                     \
     };                                                                                                                 \
     }                                                                                                                  \
-    RValue* fn(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args)                       \
+    ::pwl::Value value_fn(QoObjectBase* self, QoObjectBase* other, int argc, RValue** args)                            \
     {                                                                                                                  \
         ::pwl::Frame frame(text, self, other, __LINE__);                                                               \
+        return fn##_scope::body(frame.self(), frame.other(), ::pwl::Args(argc, args));                                 \
+    }                                                                                                                  \
+    RValue* fn(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args)                       \
+    {                                                                                                                  \
         ::pwl::detail::MakeUndefined(result);                                                                          \
-        ::pwl::detail::Store(result, fn##_scope::body(frame.self(), frame.other(), ::pwl::Args(argc, args)));          \
+        ::pwl::detail::Store(result, value_fn(self, other, argc, args));                                               \
         return result;                                                                                                 \
     }                                                                                                                  \
     static ::pwl::detail::CodeRegistrar fn##_registrar{text, reinterpret_cast<void*>(&fn)};                            \

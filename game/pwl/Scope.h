@@ -282,10 +282,18 @@ template <class... A> Value call(CompiledScriptFunction script, const A&... args
         args...);
 }
 
-// A compiled script as a callable of its own name (PWL_DECLARE_SCRIPT).
-template <CompiledScriptFunction F> struct Script : Callable<Script<F>>
+// A compiled script's value entry (PWL_SCRIPT): the script's result as a value.
+using ScriptValueFunction = Value (*)(QoObjectBase* self, QoObjectBase* other, int argc, RValue** args);
+
+// A compiled script as a callable of its own name (PWL_DECLARE_SCRIPT), called through its value entry with the
+// running function's self and other.
+template <ScriptValueFunction F> struct Script : Callable<Script<F>>
 {
-    template <class... A> Value Invoke(const A&... args) const { return call(F, args...); }
+    template <class... A> Value Invoke(const A&... args) const
+    {
+        return with_args([](int argc, RValue** argv) { return F(detail::Self(), detail::Other(), argc, argv); },
+                         args...);
+    }
 };
 
 // The parent object's handler of the running event, on the running function's self and other: what the engine's
