@@ -519,6 +519,11 @@ class TargetSlot : public Access<TargetSlot>
     Value get() const
     {
         RValue out(0.0);
+        if (m_entry && m_path.depth() > 0)
+        {
+            Variable_GetElementOnObjectRemembered(m_target, m_id, *m_entry, m_path.first(), &out);
+            return detail::Descend(Value::Adopt(out), m_path);
+        }
         if (m_entry)
         {
             if (const RValue* own = RememberedRecord())
@@ -561,11 +566,17 @@ class TargetSlot : public Access<TargetSlot>
 
     template <class I> TargetSlot operator[](const I& index) const
     {
-        return TargetSlot(m_target, m_id, m_path.With(detail::ToIndex(index)));
+        return TargetSlot(m_target, m_id, m_path.With(detail::ToIndex(index)), m_entry);
     }
     ValueSlot operator[](const Var& member) const;
 
   private:
+    // An element of a variable whose handle remembers where the member sits.
+    TargetSlot(int32_t target, int32_t id, detail::IndexPath path, int32_t* entry)
+        : m_target(target), m_id(id), m_path(path), m_entry(entry)
+    {
+    }
+
     // What the read through the object copies when the object's first instance is the one its handle remembers and
     // the member is an own record in its member blocks: the record, when it is set and holds no reference; null for
     // the general road. The variable's handle remembers the member's entry and its place in the first block, as for
@@ -595,7 +606,7 @@ class TargetSlot : public Access<TargetSlot>
     int32_t m_target;
     int32_t m_id;
     detail::IndexPath m_path;
-    int32_t* m_entry = nullptr; // only for a whole variable of an object reached through its handle
+    int32_t* m_entry = nullptr; // only for a variable (or its elements) of an object reached through its handle
     int32_t* m_place = nullptr; // with m_remembered
     RememberedInstance* m_remembered = nullptr;
 };
@@ -622,10 +633,7 @@ class ObjectMember : public Access<ObjectMember>
     }
     ObjectMember& operator=(const ObjectMember& m) { return *this = m.get(); }
 
-    template <class I> TargetSlot operator[](const I& index) const
-    {
-        return TargetSlot(m_object->index(), m_var->id())[index];
-    }
+    template <class I> TargetSlot operator[](const I& index) const { return TargetSlot(*m_object, *m_var)[index]; }
     ValueSlot operator[](const Var& member) const;
 
   private:

@@ -436,6 +436,27 @@ bool Variable_GetOnObjectRemembered(int32_t target, int32_t id, int32_t& entry, 
     return Variable_GetOnTarget(target, id, ARRAY_INDEX_NONE, out, false, false);
 }
 
+bool Variable_GetElementOnObjectRemembered(int32_t target, int32_t id, int32_t& entry, int32_t arrayIndex, RValue* out)
+{
+    CInstance* holder = nullptr;
+    RValue* own = nullptr;
+    if (target >= 0 && target < TARGET_INSTANCE_ID_BASE && id >= InstanceBuiltinCount)
+        if (const CObject* object = Object_Get(target))
+            for (CInstance* first : object->familyInstances.Instances())
+            {
+                if (!IsLive(first)) continue;
+                if (first->m_yyvars) break;
+                own = const_cast<RValue*>(Variable_RememberedRecord(first, id, entry));
+                if (own && !own->Is(ValueKind::Unset)) holder = first;
+                break;
+            }
+    if (!holder) return Variable_GetOnTarget(target, id, arrayIndex, out, false, false);
+    // The instance the object names and its own slot, as the general road finds them (it reads without growing).
+    g_VariableNotFound = false;
+    ReadSlot(out, own, holder, holder, arrayIndex, false, false);
+    return true;
+}
+
 bool Variable_GetOnTargetQuiet(int32_t target, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow)
 {
     g_VariableNotFound = false;

@@ -170,6 +170,9 @@ bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue
 // Variable_GetOnTarget copies it. Everything else (no such instance, the member elsewhere or missing, a text, an
 // array, a struct, a built-in, another target) is Variable_GetOnTarget's.
 bool Variable_GetOnObjectRemembered(int32_t target, int32_t id, int32_t& entry, RValue* out);
+// The same for one element of the variable (`Rod.upgrades[3]`): the member, found as above and holding anything, has
+// its element read as Variable_GetOnTarget reads it; without such a member, Variable_GetOnTarget's.
+bool Variable_GetElementOnObjectRemembered(int32_t target, int32_t id, int32_t& entry, int32_t arrayIndex, RValue* out);
 // The interpreter's read: the first instance the target names, read with Variable_GetOnObject (built-ins served).
 // No instance: g_VariableNotFound set and false, without a report.
 bool Variable_GetOnTargetQuiet(int32_t target, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow);

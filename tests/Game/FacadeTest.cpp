@@ -1050,6 +1050,85 @@ TEST_F(FacadeTest, ReadsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandleRe
     EXPECT_TRUE(handle(Fish, reach_depth).reported) << "the last Fish's member stands in for none";
 }
 
+// An element read through an object (`Fish.list[i]`, `Fish.grid[i][j]`) answers as the general road answers it,
+// whatever the variable's handle remembers: the first live Fish's own array (never a later Fish's), the Shark's at
+// another place of its storage, an index outside the array, a number where the array was, a member removed.
+TEST_F(FacadeTest, ElementsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandleRemembers)
+{
+    CInstance* first = m_world.Create(Fish);
+    CInstance* shark = m_world.Create(Shark);
+    CInstance* last = m_world.Create(Fish);
+    pwl::Instance f{first}, s{shark}, l{last};
+    s[reach_note] = 20;
+    for (int k = 0; k < 3; ++k)
+    {
+        f[kept_list][k] = 10 + k;
+        s[kept_list][k] = 20 + k;
+        l[kept_list][k] = 30 + k;
+    }
+    f[kept_grid][1][1] = 11;
+    s[kept_grid][1][1] = 22;
+
+    struct Read
+    {
+        uint32_t kind;
+        int64_t bits;
+        bool reported;
+        bool operator==(const Read&) const = default;
+    };
+    const auto general = [](const pwl::Object& object, const pwl::Var& v, int i, int j)
+    {
+        ErrorSuppressScope quiet;
+        g_ErrorFlag = false;
+        RValue out(0.0);
+        Variable_GetOnTarget(object.index(), v.id(), i, &out, false, false);
+        pwl::Value element = pwl::Value::Adopt(out);
+        if (j >= 0) element = pwl::Value(element.raw()[j]);
+        return Read{element.raw().kind, element.raw().v64, g_ErrorFlag};
+    };
+    const auto handle = [](const pwl::Object& object, const pwl::Var& v, int i, int j)
+    {
+        ErrorSuppressScope quiet;
+        g_ErrorFlag = false;
+        const pwl::Value out = j >= 0 ? object[v][i][j].get() : object[v][i].get();
+        return Read{out.raw().kind, out.raw().v64, g_ErrorFlag};
+    };
+    const struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"as made", [] {}},
+        {"the first Fish gone", [&] { first->m_instanceFlags |= INSTANCE_FLAG_DESTROYED; }},
+        {"the first Fish back", [&] { first->m_instanceFlags &= ~INSTANCE_FLAG_DESTROYED; }},
+        {"a number in the first Fish's list", [&] { f[kept_list] = 5; }},
+        {"the first Fish's list removed", [&] { RemoveMember(first, kept_list); }},
+        {"the first Fish's list made again after another member",
+         [&]
+         {
+             f[reach_depth] = 1;
+             f[kept_list][1] = 41;
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        for (const pwl::Object* object : {&Fish, &Shark, &Fish})
+            for (const pwl::Var* v : {&kept_list, &kept_grid})
+                for (int i = -1; i <= 3; ++i)
+                {
+                    const int j = v == &kept_grid ? 1 : -1;
+                    SCOPED_TRACE(std::string(step.what) + ", " + (object == &Fish ? "Fish." : "Shark.") + v->name() +
+                                 "[" + std::to_string(i) + "]");
+                    EXPECT_EQ(general(*object, *v, i, j), handle(*object, *v, i, j));
+                }
+    }
+    // What the reads are: the first live Fish's own new list, the Shark's own.
+    EXPECT_EQ(41, Fish[kept_list][1].get().real());
+    EXPECT_EQ(22, Shark[kept_list][2].get().real());
+    EXPECT_EQ(22, Shark[kept_grid][1][1].get().real());
+}
+
 // A read through an object and a `with` over it remember the object's first instance between calls. What each finds
 // follows every change of the instances: one deactivated or destroyed (its flags only), another made (listed, or
 // waiting on the object-change list), one leaving the object's lists. Each state is asked twice (the first call may
