@@ -968,6 +968,24 @@ TEST_F(FacadeTest, ElementsThroughAHandleAnswerAsTheVariableRoutinesOnEveryObjec
               std::vector<std::string>(reads[0].begin() + 31, reads[0].end()));
 }
 
+namespace
+{
+// What a read through a handle or the general road gave: the value's kind and bits, and whether a lack was reported.
+struct RawRead
+{
+    uint32_t kind;
+    int64_t bits;
+    bool reported;
+    bool operator==(const RawRead&) const = default;
+};
+// A change made to the instances between the reads of a table.
+struct ChangeStep
+{
+    const char* what;
+    std::function<void()> change;
+};
+} // namespace
+
 TEST_F(FacadeTest, ReadsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandleRemembers)
 {
     CInstance* first = m_world.Create(Fish);
@@ -987,19 +1005,13 @@ TEST_F(FacadeTest, ReadsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandleRe
     st[reach_note] = 8;
     st[reach_hp] = 9;
 
-    struct Read
-    {
-        uint32_t kind;
-        int64_t bits;
-        bool reported;
-    };
     const auto general = [](const pwl::Object& object, const pwl::Var& v)
     {
         ErrorSuppressScope quiet;
         g_ErrorFlag = false;
         RValue out(0.0);
         Variable_GetOnTarget(object.index(), v.id(), ARRAY_INDEX_NONE, &out, false, false);
-        const Read r{out.kind, out.v64, g_ErrorFlag};
+        const RawRead r{out.kind, out.v64, g_ErrorFlag};
         out.Free();
         return r;
     };
@@ -1008,13 +1020,9 @@ TEST_F(FacadeTest, ReadsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandleRe
         ErrorSuppressScope quiet;
         g_ErrorFlag = false;
         const pwl::Value out = object[v].get();
-        return Read{out.raw().kind, out.raw().v64, g_ErrorFlag};
+        return RawRead{out.raw().kind, out.raw().v64, g_ErrorFlag};
     };
-    const struct Step
-    {
-        const char* what;
-        std::function<void()> change;
-    } steps[] = {
+    const ChangeStep steps[] = {
         {"as made", [] {}},
         {"after the struct's entries", [&] { (void)st[reach_hp].get(), (void)st[reach_note].get(); }},
         {"the first Fish gone", [&] { first->m_instanceFlags |= INSTANCE_FLAG_DESTROYED; }},
@@ -1029,15 +1037,15 @@ TEST_F(FacadeTest, ReadsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandleRe
         {"the Shark's member made again", [&] { s[reach_hp] = 22; }},
     };
     const pwl::Var* const vars[] = {&reach_hp, &reach_note, &reach_depth};
-    for (const Step& step : steps)
+    for (const ChangeStep& step : steps)
     {
         step.change();
         for (const pwl::Object* object : {&Fish, &Shark, &Fish})
             for (const pwl::Var* v : vars)
             {
                 SCOPED_TRACE(std::string(step.what) + ", " + (object == &Fish ? "Fish." : "Shark.") + v->name());
-                const Read expected = general(*object, *v);
-                const Read got = handle(*object, *v);
+                const RawRead expected = general(*object, *v);
+                const RawRead got = handle(*object, *v);
                 EXPECT_EQ(expected.kind, got.kind);
                 EXPECT_EQ(expected.bits, got.bits);
                 EXPECT_EQ(expected.reported, got.reported);
@@ -1069,13 +1077,6 @@ TEST_F(FacadeTest, ElementsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandl
     f[kept_grid][1][1] = 11;
     s[kept_grid][1][1] = 22;
 
-    struct Read
-    {
-        uint32_t kind;
-        int64_t bits;
-        bool reported;
-        bool operator==(const Read&) const = default;
-    };
     const auto general = [](const pwl::Object& object, const pwl::Var& v, int i, int j)
     {
         ErrorSuppressScope quiet;
@@ -1084,20 +1085,16 @@ TEST_F(FacadeTest, ElementsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandl
         Variable_GetOnTarget(object.index(), v.id(), i, &out, false, false);
         pwl::Value element = pwl::Value::Adopt(out);
         if (j >= 0) element = pwl::Value(element.raw()[j]);
-        return Read{element.raw().kind, element.raw().v64, g_ErrorFlag};
+        return RawRead{element.raw().kind, element.raw().v64, g_ErrorFlag};
     };
     const auto handle = [](const pwl::Object& object, const pwl::Var& v, int i, int j)
     {
         ErrorSuppressScope quiet;
         g_ErrorFlag = false;
         const pwl::Value out = j >= 0 ? object[v][i][j].get() : object[v][i].get();
-        return Read{out.raw().kind, out.raw().v64, g_ErrorFlag};
+        return RawRead{out.raw().kind, out.raw().v64, g_ErrorFlag};
     };
-    const struct Step
-    {
-        const char* what;
-        std::function<void()> change;
-    } steps[] = {
+    const ChangeStep steps[] = {
         {"as made", [] {}},
         {"the first Fish gone", [&] { first->m_instanceFlags |= INSTANCE_FLAG_DESTROYED; }},
         {"the first Fish back", [&] { first->m_instanceFlags &= ~INSTANCE_FLAG_DESTROYED; }},
@@ -1110,7 +1107,7 @@ TEST_F(FacadeTest, ElementsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandl
              f[kept_list][1] = 41;
          }},
     };
-    for (const Step& step : steps)
+    for (const ChangeStep& step : steps)
     {
         step.change();
         for (const pwl::Object* object : {&Fish, &Shark, &Fish})
