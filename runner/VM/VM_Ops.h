@@ -148,8 +148,24 @@ RValue* VM_FindLocalAndRemember(QoObjectBase* locals, int32_t id, int32_t& remem
 
 // Instructions left of the test hook's budget (VM_SetInstructionBudget); -1 without one.
 extern int64_t g_VMBudget;
-// The most instructions fused steps run one after another without the run loop between them.
+// The most instructions fused steps run one after another without the run loop between them. Each going back to the
+// loop costs a return and the loop's own dispatch, which the processor foresees badly: in a run of calls and returns
+// that is a few per cent of the time at 32 steps a chain. An optimised build makes every step's going on a jump, so a
+// long chain costs no native stack there; an unoptimised or sanitized one may nest each step in the last, and keeps
+// chains short.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VM_STEPS_MAY_NEST 1
+#endif
+#endif
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VM_STEPS_MAY_NEST 1
+#endif
+#ifdef VM_STEPS_MAY_NEST
 inline constexpr int32_t VM_CHAIN_LIMIT = 32;
+#else
+inline constexpr int32_t VM_CHAIN_LIMIT = 256;
+#endif
 // The run loop's low water: below it the stack grows before the next instruction.
 inline constexpr int32_t VM_LOW_WATER = 1024;
 // Where a step goes on: the position of the next instruction and its handler number.
