@@ -438,7 +438,10 @@ void Collision_MarkDirty(CInstance* instance)
     const CObject* o = instance->m_pObject;
     if (!o) return;
     if (!ObjectTracked(o) && !(instance->m_instanceFlags & INSTANCE_FLAG_SOLID)) return;
-    Collision_DirtyList.PushFront(instance);
+    // A member of the dirty list stays where it is: the list is only ever refreshed whole, and the order of the
+    // refreshes shows nowhere (the tree's layout does not show), so moving it to the front would buy nothing. The
+    // event list's order is the examination's: there the member moves.
+    if (instance->m_collisionDirtyLink.list != &Collision_DirtyList) Collision_DirtyList.PushFront(instance);
     Collision_LinkEventList(instance);
 }
 

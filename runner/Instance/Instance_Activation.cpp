@@ -236,10 +236,14 @@ template <class Take> CInstance* FirstLiveOfTarget(int32_t target, QoObjectBase*
         CInstance* i = Instance_Find(target);
         return i && i->IsLive() && take(i) ? i : nullptr;
     }
+    // No walk of the list is opened: nothing changes it meanwhile, and its holes are passed over in place.
     if (target >= 0)
         if (CObject* o = Object_Get(target))
-            for (CInstance* i : o->familyInstances.Instances())
-                if (i->IsLive() && take(i)) return i;
+        {
+            const CInstanceList& list = o->familyInstances;
+            for (int32_t at = list.NextPlace(0); at < list.Places(); at = list.NextPlace(at + 1))
+                if (CInstance* i = list.At(at).instance; i->IsLive() && take(i)) return i;
+        }
     return nullptr;
 }
 

@@ -446,6 +446,12 @@ void CInstance::ComputeBoundingBox(bool updateIndex)
 
 void CInstance::MarkCollisionDirty()
 {
+    // A change after a change to the same instance (a step that sets its speed, then its angle; a move along a path,
+    // then by its speed) finds it on the dirty list and at the front of the event list already, where marking it
+    // again leaves it: nothing to do, and no call.
+    if (m_collisionDirtyLink.list == &Collision_DirtyList && m_collisionEventLink.list == &Collision_EventList &&
+        size_t(m_collisionEventLink.at) + 1 == Collision_EventList.items.size())
+        return;
     Collision_MarkDirty(this);
 }
 

@@ -99,6 +99,7 @@ void UnlinkElement(CLayer* layer, CLayerElement* e)
     (e->next ? e->next->prev : layer->elementsTail) = e->prev;
     e->next = e->prev = nullptr;
     --layer->elementCount;
+    if (Layer_ElementAnimates(e)) --layer->animatedElements;
 }
 
 CLayer* NewLayer(CRoom* room, int32_t depth, const char* name, bool dynamic)

@@ -48,12 +48,14 @@ template <class Node> void ListInsertBefore(Node*& head, Node*& tail, int32_t& c
 void UnlinkElement(CLayer* layer, CLayerElement* e)
 {
     ListUnlink(layer->elementsHead, layer->elementsTail, layer->elementCount, e);
+    if (Layer_ElementAnimates(e)) --layer->animatedElements;
 }
 
 void InsertElementBefore(CLayer* layer, CLayerElement* before, CLayerElement* e)
 {
     e->layer = layer;
     ListInsertBefore(layer->elementsHead, layer->elementsTail, layer->elementCount, before, e);
+    if (Layer_ElementAnimates(e)) ++layer->animatedElements;
 }
 
 void InsertElementAfter(CLayer* layer, CLayerElement* after, CLayerElement* e)
@@ -306,6 +308,7 @@ void MergeLayers(CRoom* room, CLayer* a, CLayer* b)
     }
     a->elementsHead = a->elementsTail = nullptr;
     a->elementCount = 0;
+    a->animatedElements = 0;
     auto adopt = [&](CLayerElement* e)
     {
         e->next = e->prev = nullptr;

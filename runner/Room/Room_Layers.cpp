@@ -130,6 +130,7 @@ void UnlinkElement(CLayer* layer, CLayerElement* e)
         layer->elementsTail = e->prev;
     e->next = e->prev = nullptr;
     --layer->elementCount;
+    if (Layer_ElementAnimates(e)) --layer->animatedElements;
 }
 
 } // namespace
@@ -414,6 +415,7 @@ void CRoom::AddElementToLayer(CLayer* layer, CLayerElement* e, bool atEnd)
         layer->elementsTail = e;
     }
     ++layer->elementCount;
+    if (Layer_ElementAnimates(e)) ++layer->animatedElements;
     elementMap.Insert(e->id, e);
     if (e->kind == LayerElementKind::Instance)
     {

@@ -102,6 +102,13 @@ struct CLayerElement
     CLayerElement* prev = nullptr;
 };
 
+// The kinds of element that a step animates (CRoom::UpdateLayers): backgrounds, sprites and tilemaps.
+inline bool Layer_ElementAnimates(const CLayerElement* e)
+{
+    return e->kind == LayerElementKind::Background || e->kind == LayerElementKind::Sprite ||
+           e->kind == LayerElementKind::Tilemap;
+}
+
 struct CLayerBackgroundElement : CLayerElement
 {
     CLayerBackgroundElement() : CLayerElement(LayerElementKind::Background) {}
@@ -260,6 +267,7 @@ class CLayer
     CLayerElement* elementsHead = nullptr;
     CLayerElement* elementsTail = nullptr;
     int32_t elementCount = 0;
+    int32_t animatedElements = 0; // the elements among them that a step animates (Layer_ElementAnimates)
     CLayer* next = nullptr;
     CLayer* prev = nullptr;
     QoObjectBase* proxy = nullptr; // the collectable stand-in, made when a struct or method value is stored

@@ -129,6 +129,8 @@ void CRoom::UpdateLayers()
         const double fps = Run_FrameRate();
         layer->x += layer->hspeed;
         layer->y += layer->vspeed;
+        // A layer of instances alone (most of a busy room's) has nothing to animate: its elements are not walked.
+        if (layer->animatedElements == 0) continue;
         for (CLayerElement* e = layer->elementsHead; e; e = e->next)
         {
             if (e->kind == LayerElementKind::Background)

@@ -215,6 +215,31 @@ TEST_F(RoomStepTest, ElementsOfDeactivatedInstancesEndTheWalk)
     EXPECT_EQ(after->settings->imageIndex, 0);
 }
 
+// A layer holding instances alone is passed over: every way an element joins or leaves a layer is counted.
+TEST_F(RoomStepTest, ElementsAnimateOnWhicheverLayerTheyJoin)
+{
+    AddSprite(1, 0, 0, 7, 7, 0, 0, 4);
+    const int32_t object = AddObject();
+    Instance_CreateLayer(object, 0, 0, layer->id, nullptr, nullptr);
+    CLayerBackgroundElement* moved = Background(1, 0, 1, 1);
+    CLayerBackgroundElement* stays = Background(1, 0, 1, 1);
+    CLayer* instancesOnly = Layer_CreateDynamic(room, 10);
+    Instance_CreateLayer(object, 0, 0, instancesOnly->id, nullptr, nullptr);
+    Layer_MoveElement(room, moved, instancesOnly);
+    room->UpdateLayers();
+    EXPECT_EQ(moved->settings->imageIndex, 1);
+    EXPECT_EQ(stays->settings->imageIndex, 1);
+
+    // Its first layer left with its instance alone, the element's layer merged into another layer of instances.
+    Layer_DeleteElement(room, stays->id, false, false);
+    CLayer* merged = Layer_CreateDynamic(room, 20);
+    Instance_CreateLayer(object, 0, 0, merged->id, nullptr, nullptr);
+    Layer_SetDepth(room, instancesOnly, 20, true);
+    ASSERT_EQ(moved->layer, merged);
+    room->UpdateLayers();
+    EXPECT_EQ(moved->settings->imageIndex, 2);
+}
+
 TEST_F(RoomStepTest, FrameCountsOfSprites)
 {
     AddSprite(1, 0, 0, 7, 7, 0, 0, 6);
