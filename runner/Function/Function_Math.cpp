@@ -2,6 +2,7 @@
 // entries that compiled game code calls without the built-in table.
 #include "Function/Function_Math.h"
 
+#include "Base/Atan2.h"
 #include "Value/Value_Builtin.h"
 #include "Value/Value_Error.h"
 #include "Multiplayer/Rollback_Game.h"
@@ -55,7 +56,7 @@ float PointDirection(float x1, float y1, float x2, float y2)
         if (dy < 0.0f) return 90.0f;
         return 0.0f;
     }
-    float a = std::atan2(dy, dx) * 180.0f / kPiF;
+    float a = Atan2_Remembered(dy, dx) * 180.0f / kPiF;
     return a <= 0.0f ? -a : 360.0f - a;
 }
 

@@ -78,6 +78,13 @@ struct InstancePathTimelineState
     int32_t pathEndAction = 0;
     float pathOriginX = 0.0f, pathOriginY = 0.0f; // the room position of the path's first point
     TimeLineInstanceState timeline;               // index -1, previous 0, position 0, speed 1
+    // The place the follower last looked up on its path, by position (its bits) on the path at that address with
+    // that stamp: the next step's advance starts by asking for the point speed at the same position again.
+    const void* lookedUpPath = nullptr;
+    uint64_t lookedUpStamp = 0;
+    uint32_t lookedUpAt = 0;
+    int32_t lookedUpSegment = -1; // the segment of the path it lay in, tried first by the next look-up
+    float lookedUpX = 0.0f, lookedUpY = 0.0f, lookedUpSpeed = 0.0f;
 };
 
 // Membership of one of the collision structures' lists (the collision code owns what they mean): the list, and the

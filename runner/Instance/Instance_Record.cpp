@@ -9,6 +9,7 @@
 #include "Resource/Sprite_Record.h"
 #include "Resource/Sprite_Table.h"
 #include "Object/Object_Main.h"
+#include "Base/Atan2.h"
 #include "Base/GameOptions.h"
 
 #include <algorithm>
@@ -177,7 +178,7 @@ void CInstance::WorkOutDirection() const
     float d;
     if (h != 0.0f)
     {
-        d = std::atan2(v, h) * 180.0f / INSTANCE_PI;
+        d = Atan2_Remembered(v, h) * 180.0f / INSTANCE_PI;
         d = d <= 0.0f ? -d : 360.0f - d;
     }
     else

@@ -2,7 +2,28 @@
 #include "Instance/Instance.h"
 #include "Path/Path_Main.h"
 
+#include <bit>
 #include <cmath>
+
+namespace
+{
+// The position, and the point speed there, at fraction t of the path: the place the follower looked up last when it
+// is the same (looking it up anew otherwise, and remembering it).
+void LookUp(InstancePathTimelineState& s, const CPath& path, float t, float& x, float& y, float& speed)
+{
+    const uint32_t at = std::bit_cast<uint32_t>(t);
+    if (s.lookedUpPath != &path || s.lookedUpStamp != path.GetStamp() || s.lookedUpAt != at)
+    {
+        path.GetPositionNear(t, s.lookedUpSegment, s.lookedUpX, s.lookedUpY, s.lookedUpSpeed);
+        s.lookedUpPath = &path;
+        s.lookedUpStamp = path.GetStamp();
+        s.lookedUpAt = at;
+    }
+    x = s.lookedUpX;
+    y = s.lookedUpY;
+    speed = s.lookedUpSpeed;
+}
+} // namespace
 
 void CInstance::StartPath(int32_t pathIndex, float speed, float scale, float orientation, bool relative,
                           int32_t endAction)
@@ -47,9 +68,15 @@ bool CInstance::AdvancePath()
     if (!path || !(path->GetLength() > 0.0f)) return false;
 
     const float r = s->pathOrientation * INSTANCE_PI / 180.0f;
-    const float sinR = std::sin(r), cosR = std::cos(r);
-    // A placed path without length (scale 0) leaves the position where it is instead of dividing by zero.
-    SetPathPosition(path->AdvancePosition(s->pathPosition, s->pathSpeed, s->pathScale));
+    // A path laid out unturned (positive zero) has the sine 0 and the cosine 1 of that angle.
+    const bool turned = !(r == 0.0f && !std::signbit(r));
+    const float sinR = turned ? std::sin(r) : 0.0f, cosR = turned ? std::cos(r) : 1.0f;
+    // The point speed where the follower stands is the one the last step looked up there, unless something moved it
+    // along the path since (or changed the path). A placed path without length (scale 0) leaves the position where
+    // it is instead of dividing by zero.
+    float atX, atY, atSpeed;
+    LookUp(*s, *path, s->pathPosition, atX, atY, atSpeed);
+    SetPathPosition(path->AdvancePositionAtSpeed(s->pathPosition, atSpeed, s->pathSpeed, s->pathScale));
 
     bool ended = false;
     float& position = s->pathPosition;
@@ -110,8 +137,8 @@ bool CInstance::AdvancePath()
         }
     }
 
-    float atX, atY, atSpeed, startX, startY;
-    path->GetPosition(position, atX, atY, atSpeed);
+    float startX, startY;
+    LookUp(*s, *path, position, atX, atY, atSpeed);
     path->GetPosition(0.0f, startX, startY, atSpeed);
     const float px = atX - startX;
     const float py = atY - startY;

@@ -2,6 +2,7 @@
 #include "Path/Path_Class.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -29,7 +30,15 @@ PathSamplePoint FromPoint(const PathPoint& p)
     return {p.x, p.y, p.speed, 0.0f};
 }
 
+// The last stamp given; a path never changed keeps 0 (and has no samples).
+std::atomic<uint64_t> g_lastStamp{0};
+
 } // namespace
+
+void CPath::Restamp()
+{
+    m_stamp = g_lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 int32_t CPath::AddPoint(float x, float y, float speed)
 {
@@ -64,6 +73,7 @@ void CPath::Clear()
     m_points = {};
     m_samples = {};
     m_length = 0.0f;
+    Restamp();
 }
 
 void CPath::Append(const CPath& other)
@@ -243,6 +253,7 @@ void CPath::ComputeSmooth()
 
 void CPath::Compute()
 {
+    Restamp();
     m_samples.clear();
     if (m_kind == Smooth)
         ComputeSmooth();
@@ -267,6 +278,12 @@ void CPath::Compute()
 
 void CPath::GetPosition(float t, float& x, float& y, float& speed) const
 {
+    int32_t segment = -1;
+    GetPositionNear(t, segment, x, y, speed);
+}
+
+void CPath::GetPositionNear(float t, int32_t& segment, float& x, float& y, float& speed) const
+{
     x = 0.0f;
     y = 0.0f;
     speed = 100.0f;
@@ -290,11 +307,20 @@ void CPath::GetPosition(float t, float& x, float& y, float& speed) const
     }
     const float d = m_length * t;
     // The segment whose end lies past d, the last one when none does. The distances never decrease (a NaN among them
-    // makes the length NaN, and then d is NaN and no end lies past it), so it is found by halving.
-    const auto ends = m_samples.begin() + 1;
-    const int32_t b = int32_t(std::upper_bound(ends, m_samples.begin() + (count - 1), d,
-                                               [](float at, const PathSamplePoint& end) { return at < end.distance; }) -
-                              ends);
+    // makes the length NaN, and then d is NaN and no end lies past it), so it is the given one when d lies past that
+    // one's start and before its end, and is found by halving otherwise.
+    const int32_t last = count - 2;
+    int32_t b = segment;
+    const bool near = b >= 0 && b <= last && (b == last || d < m_samples[size_t(b) + 1].distance) &&
+                      (b == 0 || !(d < m_samples[size_t(b)].distance));
+    if (!near)
+    {
+        const auto ends = m_samples.begin() + 1;
+        b = int32_t(std::upper_bound(ends, m_samples.begin() + (count - 1), d,
+                                     [](float at, const PathSamplePoint& end) { return at < end.distance; }) -
+                    ends);
+        segment = b;
+    }
     const PathSamplePoint& p = m_samples[size_t(b)];
     const PathSamplePoint& q = m_samples[size_t(b) + 1];
     const float span = q.distance - p.distance;
@@ -334,17 +360,22 @@ float CPath::GetSpeed(float t) const
 
 float CPath::AdvancePosition(float position, float pathSpeed, float scale) const
 {
+    if (!(m_length > 0.0f) || !std::isfinite(scale)) return position;
+    return AdvancePositionAtSpeed(position, GetSpeed(position), pathSpeed, scale);
+}
+
+float CPath::AdvancePositionAtSpeed(float position, float pointSpeed, float pathSpeed, float scale) const
+{
     // The placed path is scale * length long. A path without length in itself has no fraction to move by.
     if (!(m_length > 0.0f) || !std::isfinite(scale)) return position;
-    const float s = GetSpeed(position);
     // Placed with scale 0 the path is run through in no time: the quotient is infinite, so a moving follower reaches
     // the end in the direction it moves in one step (once; the end action then applies); one that does not move stays.
     if (scale == 0.0f)
     {
-        const float direction = s * pathSpeed;
+        const float direction = pointSpeed * pathSpeed;
         if (!(direction != 0.0f)) return position;
         return direction > 0.0f ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     }
-    const float next = s / (scale * 100.0f) * pathSpeed / m_length + position;
+    const float next = pointSpeed / (scale * 100.0f) * pathSpeed / m_length + position;
     return std::isnan(next) ? position : next;
 }

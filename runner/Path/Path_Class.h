@@ -75,6 +75,9 @@ class CPath
 
     // Position and speed at fraction t of the length (t clamped to [0, 1]). Without samples: (0, 0), speed 100.
     void GetPosition(float t, float& x, float& y, float& speed) const;
+    // The same, trying the given segment (between samples segment and segment + 1) first: a reader stepping along the
+    // path keeps the segment, which this sets to the one the position lies in whenever it has to look for it.
+    void GetPositionNear(float t, int32_t& segment, float& x, float& y, float& speed) const;
     float GetX(float t) const;
     float GetY(float t) const;
     float GetSpeed(float t) const;
@@ -84,6 +87,9 @@ class CPath
     // clamped. A path that has no length once placed (scale 0, a single point, length 0) does not advance: the
     // result is position itself.
     float AdvancePosition(float position, float pathSpeed, float scale) const;
+    // The same with the point speed at position given, as GetPosition gives it there (for a follower that looked it
+    // up already).
+    float AdvancePositionAtSpeed(float position, float pointSpeed, float pathSpeed, float scale) const;
 
     // User point n, or a shared point (0, 0, 0) when n is out of range.
     const PathPoint& GetPoint(int32_t n) const;
@@ -98,11 +104,17 @@ class CPath
     // Rebuilds the samples and the length from the points, kind, closed flag and precision.
     void Compute();
 
+    // Names the samples as they are: every change of them gives a stamp no path has had, and a copy keeps its
+    // original's. A reader that remembers a position looked up on a path knows it still holds while the path at the
+    // same address has the same stamp.
+    uint64_t GetStamp() const { return m_stamp; }
+
   private:
     void ComputeSmooth();
     void Subdivide(const PathSamplePoint& a, const PathSamplePoint& b, const PathSamplePoint& c, int32_t depth);
     void AddSample(float x, float y, float speed);
     template <class F> void TransformAboutCentre(F transform);
+    void Restamp();
 
     std::vector<PathPoint> m_points;
     std::vector<PathSamplePoint> m_samples;
@@ -110,4 +122,5 @@ class CPath
     bool m_closed = true;
     int32_t m_precision = kDefaultPrecision;
     float m_length = 0.0f;
+    uint64_t m_stamp = 0;
 };

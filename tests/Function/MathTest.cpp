@@ -231,6 +231,22 @@ TEST_F(MathTest, PlanarGeometryEdgeCases)
     EXPECT_NE(5.0f, lengthdir_x_direct(4.99995f, 0)) << "fractions just below one stay";
 }
 
+// The arctangent of the last two differences is remembered: calls one after another that share one difference, or
+// both, each give their own pair's direction.
+TEST_F(MathTest, PointDirectionOfPairsThatShareADifference)
+{
+    const float pairs[][4] = {{0, 0, 3, 4},  {0, 0, 3, 5},   {0, 0, 4, 5},     {1, 1, 5, 6},
+                              {0, 0, 4, -5}, {0, 0, -4, -5}, {0, 0, -4, 0.0f}, {0, 0, -4, -0.0f}};
+    for (const auto& p : pairs)
+    {
+        const float dx = p[2] - p[0], dy = p[3] - p[1];
+        const float a = std::atan2(dy, dx) * 180.0f / 3.1415927f;
+        const float expected = a <= 0.0f ? -a : 360.0f - a;
+        EXPECT_EQ(expected, Number("point_direction", {p[0], p[1], p[2], p[3]})) << p[2] << " " << p[3];
+        EXPECT_EQ(expected, point_direction_direct(p[0], p[1], p[2], p[3])) << p[2] << " " << p[3];
+    }
+}
+
 TEST_F(MathTest, LerpAndClamp)
 {
     EXPECT_EQ(15, Number("lerp", {10, 20, 0.5}));

@@ -196,6 +196,46 @@ TEST_F(PathFollowTest, PointSpeedsScaleTheAdvance)
     EXPECT_FLOAT_EQ(i->m_x, 5);
 }
 
+// Each step starts from the point speed where the follower stands: after an edit of the path, a move along it or a
+// change of path between two steps, the speed of the place as it is now.
+TEST_F(PathFollowTest, AStepStartsFromThePointSpeedAsThePlaceIsNow)
+{
+    const auto slowing = [](CPath& path)
+    {
+        path.SetClosed(false);
+        path.AddPoint(0, 0, 100);
+        path.AddPoint(100, 0, 20);
+    };
+    const int32_t other = Path_Add();
+    slowing(*Path_Get(other));
+    Path_Get(other)->ChangePoint(0, 0, 0, 300);
+    struct
+    {
+        const char* change;
+        void (*apply)(CInstance&, int32_t other);
+    } cases[] = {
+        {"a point's speed",
+         [](CInstance& i, int32_t) { Path_Get(i.PathState()->pathIndex)->ChangePoint(1, 100, 0, 400); }},
+        {"a point added",
+         [](CInstance& i, int32_t) { Path_Get(i.PathState()->pathIndex)->InsertPoint(1, 10, 0, 400); }},
+        {"the position", [](CInstance& i, int32_t) { i.SetPathPosition(0.75f); }},
+        {"the path", [](CInstance& i, int32_t path) { i.SetPathIndex(path); }},
+    };
+    for (const auto& c : cases)
+    {
+        const int32_t p = Path_Add();
+        slowing(*Path_Get(p));
+        CInstance* i = Make(object, 0, 0);
+        i->StartPath(p, 10, 1, 0, true, 0);
+        Steps(2);
+        c.apply(*i, other);
+        const InstancePathTimelineState& s = *i->PathState();
+        const float expected = Path_Get(s.pathIndex)->AdvancePosition(s.pathPosition, 10, 1);
+        Steps(1);
+        EXPECT_EQ(s.pathPosition, expected) << c.change;
+    }
+}
+
 TEST_F(PathFollowTest, DegenerateAndVanishedPathsLeaveTheInstanceDefined)
 {
     // Scale 0 places a path without length: the position stays a number.

@@ -154,7 +154,8 @@ TEST(PathPosition, InterpolatesPositionAndSpeedAlongTheLength)
 
 // Along many segments of uneven lengths (a zero-length one among them) each distance finds its own segment: at a
 // point's distance the point itself (after a repeated point, the second), between two points their blend. The
-// length is 32, so every distance below is exact.
+// length is 32, so every distance below is exact. A look-up that tries a segment first finds the same, whichever it
+// tries, and keeps the one it found for the next.
 TEST(PathPosition, EachDistanceFindsItsSegmentAmongMany)
 {
     CPath line;
@@ -175,6 +176,16 @@ TEST(PathPosition, EachDistanceFindsItsSegmentAmongMany)
         line.GetPosition(row.d / 32.0f, x, y, s);
         EXPECT_EQ(x, row.x) << "at " << row.d;
         EXPECT_EQ(s, row.speed) << "at " << row.d;
+        for (int32_t tried = -1; tried <= line.GetSampleCount(); ++tried)
+        {
+            int32_t segment = tried;
+            line.GetPositionNear(row.d / 32.0f, segment, x, y, s);
+            EXPECT_EQ(x, row.x) << "at " << row.d << " trying " << tried;
+            EXPECT_EQ(s, row.speed) << "at " << row.d << " trying " << tried;
+            float again;
+            line.GetPositionNear(row.d / 32.0f, segment, again, y, s);
+            EXPECT_EQ(again, row.x) << "at " << row.d << " trying " << tried << " then " << segment;
+        }
     }
 }
 
