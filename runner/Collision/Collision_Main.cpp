@@ -106,6 +106,11 @@ struct FoundPair
 };
 std::vector<FoundPair> g_Found, g_FoundOrdered;
 std::vector<int32_t> g_PlaceStarts;
+// The slots of the grid's entries whose objects have a collision event, and a mark on each such slot.
+std::vector<int32_t> g_EventSlots;
+std::vector<uint8_t> g_IsEventSlot;
+// Pairs are found through the searches of those entries while they are at most one in this many of the entries.
+constexpr int32_t kEntriesPerEventSearch = 16;
 
 // The grid of the tree's entries when the event list is long enough for it to pay and the grid can stand in for the
 // tree.
@@ -177,6 +182,33 @@ bool HasCollisionEvent(const CObject* aObject, int32_t aObjectIndex, const CObje
 {
     return (aObject && aObject->GetEvent(EVENT_COLLISION, bObjectIndex)) ||
            (bObject && bObject->GetEvent(EVENT_COLLISION, aObjectIndex));
+}
+
+// Whether the object has a collision event with any object (its own or inherited), known once for each object until
+// an object's handlers change or the objects' lists are rebuilt (g_ObjectPeopledGeneration).
+bool HasAnyCollisionEvent(const CObject* o)
+{
+    static std::vector<int8_t> known; // -1: not asked yet
+    static uint64_t generation = ~uint64_t{0};
+    if (!o) return false;
+    if (generation != g_ObjectPeopledGeneration)
+    {
+        known.assign(size_t(Object_Count()), -1);
+        generation = g_ObjectPeopledGeneration;
+    }
+    const size_t index = size_t(o->index);
+    if (index >= known.size()) known.resize(index + 1, -1);
+    int8_t& has = known[index];
+    if (has < 0)
+    {
+        has = 0;
+        o->events.ForEach(
+            [&](uint64_t key, CEvent*)
+            {
+                if (EventKeyType(key) == uint32_t(EVENT_COLLISION)) has = 1;
+            });
+    }
+    return has != 0;
 }
 
 bool SameBits(const RTreeRect& a, const RTreeRect& b)
@@ -285,22 +317,45 @@ void ExamineThroughGrid(CollisionList& heldOver)
     }
 
     g_Found.clear();
-    g_LeafGrid.PairsEach(
-        [facts](int32_t u, int32_t v)
+    auto pair = [facts](int32_t u, int32_t v)
+    {
+        const LeafFacts &fu = facts[u], &fv = facts[v];
+        // At most one side holds: each names the other not examined before it.
+        if (fu.examinedOnEntry < fv.examinedFrom)
         {
-            const LeafFacts &fu = facts[u], &fv = facts[v];
-            // At most one side holds: each names the other not examined before it.
-            if (fu.examinedOnEntry < fv.examinedFrom)
-            {
-                if (HasCollisionEvent(fu.object, fu.objectIndex, fv.object, fv.objectIndex))
-                    g_Found.push_back({g_LeafGrid.Data(u), fu.examinedOnEntry, v, fv.id});
-            }
-            else if (fv.examinedOnEntry < fu.examinedFrom)
-            {
-                if (HasCollisionEvent(fv.object, fv.objectIndex, fu.object, fu.objectIndex))
-                    g_Found.push_back({g_LeafGrid.Data(v), fv.examinedOnEntry, u, fu.id});
-            }
-        });
+            if (HasCollisionEvent(fu.object, fu.objectIndex, fv.object, fv.objectIndex))
+                g_Found.push_back({g_LeafGrid.Data(u), fu.examinedOnEntry, v, fv.id});
+        }
+        else if (fv.examinedOnEntry < fu.examinedFrom)
+        {
+            if (HasCollisionEvent(fv.object, fv.objectIndex, fu.object, fu.objectIndex))
+                g_Found.push_back({g_LeafGrid.Data(v), fv.examinedOnEntry, u, fu.id});
+        }
+    };
+    // A pair is kept only when one of its two objects has a collision event (with the other). When the entries of
+    // such objects are few, each searches the grid with its own rectangle: those searches meet every overlapping pair
+    // with such an entry in it (as RTree_Overlap has it, which is symmetric), a pair of two of them taken from the
+    // lower slot, and the sweep of every overlapping pair is left out; the pairs are ordered below all the same.
+    g_EventSlots.clear();
+    g_IsEventSlot.assign(size_t(n), 0);
+    bool few = true;
+    for (int32_t r = 0; r < n && few; ++r)
+        if (g_LeafGrid.Data(r) && HasAnyCollisionEvent(facts[r].object))
+        {
+            g_EventSlots.push_back(r);
+            g_IsEventSlot[size_t(r)] = 1;
+            few = int32_t(g_EventSlots.size()) * kEntriesPerEventSearch <= n;
+        }
+    if (few)
+        for (const int32_t u : g_EventSlots)
+            g_LeafGrid.SearchEach(g_LeafGrid.Rect(u),
+                                  [u, &pair](int32_t v, CInstance*)
+                                  {
+                                      if (v != u && !(g_IsEventSlot[size_t(v)] && v < u)) pair(u, v);
+                                      return true;
+                                  });
+    else
+        g_LeafGrid.PairsEach(pair);
     for (const OwnSearch& s : g_OwnSearches)
         g_LeafGrid.SearchEach(
             s.box,

@@ -454,6 +454,54 @@ TEST_F(CollisionTest, TheGridFindsThePairsOfTheTreesSearchesInTheirOrder)
     ExpectTheGridPlaysAsTheSearches(play, 48, 2000);
 }
 
+// A crowd among which only a few instances have collision events (colliders with an event for the crowd's kind and
+// for each other) is examined through the searches of those few: the same pairs in the same order as the tree's
+// searches. Halfway through, a kind without events gains one for the crowd's kind: its instances find their pairs
+// from the next pass on.
+TEST_F(CollisionTest, AFewInstancesWithEventsInACrowdWithoutFindThePairsOfTheTreesSearches)
+{
+    const int32_t fish = BoxObject(8, 8), collider = BoxObject(14, 14), late = BoxObject(10, 6);
+    CollisionEvent(collider, fish);
+    CollisionEvent(collider, collider);
+    Object_Get(late)->flags |= OBJECT_FLAG_COLLISION;
+    auto play = [&](int32_t gridFrom)
+    {
+        Collision_ResetTree();
+        Collision_GridFromExamined = gridFrom;
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> at(0.0f, 70.0f), speed(-2.0f, 2.0f);
+        std::vector<CInstance*> crowd;
+        std::map<const CInstance*, uint64_t> order;
+        for (int k = 0; k < 160; ++k)
+        {
+            const float x = std::floor(at(rng));
+            const float y = std::floor(at(rng));
+            CInstance* i = Make(k % 40 == 5 ? collider : k % 50 == 9 ? late : fish, x, y);
+            const float hspeed = speed(rng);
+            i->SetHSpeed(hspeed);
+            i->SetVSpeed(speed(rng));
+            order[i] = uint64_t(k);
+            crowd.push_back(i);
+        }
+        std::vector<uint64_t> events;
+        for (int step = 0; step < 30; ++step)
+        {
+            if (step == 15) RecordEvent(late, EVENT_COLLISION, fish);
+            StepCrowd(crowd, 70);
+            StampedPassInto(events, step, order, crowd, size_t(step % 7), 23);
+        }
+        // The late kind's instances (numbers 9, 59, 109 and 159) have met the crowd since it gained the event.
+        const auto lateMet = [&](uint64_t e)
+        { return e >> 48 >= 15 && (e >> 32 & 0xFFFF) == uint64_t(fish) && (e >> 16 & 0xFFFF) % 50 == 9; };
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(), lateMet));
+        Object_Get(late)->RemoveOwnEvent(EVENT_COLLISION, fish);
+        for (CInstance* i : crowd)
+            CInstance::Destroy(i);
+        return events;
+    };
+    ExpectTheGridPlaysAsTheSearches(play, 48, 200);
+}
+
 // The grid's facts of an instance the event list's walk takes come from the walk; the other entries' are read after it.
 // Those must match the tree's searches too: instances standing still (in the tree, off the list), solid ones of an
 // object without events of its own (never on the list, then kept in the tree by a query over all instances), one of
