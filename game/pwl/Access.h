@@ -278,8 +278,16 @@ class Member : public Access<Member>
                         v.field() = {id, entry.fieldOffset};
                     return {std::bit_cast<int64_t>(field), 0, KindWord(ValueKind::Real)};
                 }
-            if (const RValue* own = detail::AtRememberedPlace(object, id, v.place()); own && PlainKind(own->kind))
-                return detail::BitsOf(*own);
+            // Neither place the handle remembers: the place the object's layout gives its entry (an object of
+            // another layout than the last two), remembered for the next read.
+            const RValue* own = detail::AtRememberedPlace(object, id, v.place());
+            if (!own)
+                if (const int32_t at = object->FirstBlockPlaceOfEntry(id, *v.entry()); at >= 0)
+                {
+                    detail::FoundAtPlace(v.place(), at);
+                    own = object->MemberAtPlace(id, at);
+                }
+            if (own && PlainKind(own->kind)) return detail::BitsOf(*own);
         }
         return GetSlow(object, id, v.entry(), v.place());
     }
@@ -345,8 +353,17 @@ class Member : public Access<Member>
                 if (Variable_GetInstanceBuiltin(object, id, &out)) return detail::BitsOf(out);
                 out.Free();
             }
-            if (const RValue* own = Plain(object, id, *entry, place); own && PlainKind(own->kind))
-                return detail::BitsOf(*own);
+            if (RValue* own = Plain(object, id, *entry, place))
+            {
+                if (PlainKind(own->kind)) return detail::BitsOf(*own);
+                // A text, an array, a struct or a method of its own, set: read from the record the search below
+                // would find.
+                if (!own->Is(ValueKind::Unset) && !object->m_yyvars)
+                {
+                    Variable_GetOwnElement(object, own, ARRAY_INDEX_NONE, &out, false, false);
+                    return detail::BitsOf(out);
+                }
+            }
             if (Variable_GetRemembered(object, id, *entry, &out)) return detail::BitsOf(out);
             Variable_GetOnObject(object, id, ARRAY_INDEX_NONE, &out, false, false);
             *entry = Variable_RememberMember(object, id);
@@ -375,6 +392,15 @@ class Member : public Access<Member>
                     return;
                 }
             if (id < InstanceBuiltinCount && Variable_SetInstanceBuiltin(object, id, &value)) return;
+            // A text, an array, a struct or a method written, or written over, in a set record of its own: written
+            // there as the search below would find it.
+            if (!object->m_yyvars)
+                if (RValue* own = Plain(object, id, *entry, place);
+                    own && !own->Is(ValueKind::Unset) && (value.HoldsReference() || own->HoldsReference()))
+                {
+                    Variable_SetOwnElement(object, id, own, ARRAY_INDEX_NONE, &value);
+                    return;
+                }
             if (Variable_SetRemembered(object, id, *entry, &value)) return;
             Variable_SetOnObject(object, id, ARRAY_INDEX_NONE, &value);
             *entry = Variable_RememberMember(object, id);
@@ -521,7 +547,11 @@ class TargetSlot : public Access<TargetSlot>
         RValue out(0.0);
         if (m_entry && m_path.depth() > 0)
         {
-            Variable_GetElementOnObjectRemembered(m_target, m_id, *m_entry, m_path.first(), &out);
+            CInstance* first = nullptr;
+            if (RValue* own = FirstRecord(first); own && !own->Is(ValueKind::Unset))
+                Variable_GetElementOfFirst(first, own, m_path.first(), &out);
+            else
+                Variable_GetElementOnObjectRemembered(m_target, m_id, *m_entry, m_path.first(), &out);
             return detail::Descend(Value::Adopt(out), m_path);
         }
         if (m_entry)
@@ -566,27 +596,37 @@ class TargetSlot : public Access<TargetSlot>
 
     template <class I> TargetSlot operator[](const I& index) const
     {
-        return TargetSlot(m_target, m_id, m_path.With(detail::ToIndex(index)), m_entry);
+        return TargetSlot(*this, m_path.With(detail::ToIndex(index)));
     }
     ValueSlot operator[](const Var& member) const;
 
   private:
-    // An element of a variable whose handle remembers where the member sits.
-    TargetSlot(int32_t target, int32_t id, detail::IndexPath path, int32_t* entry)
-        : m_target(target), m_id(id), m_path(path), m_entry(entry)
+    // An element of the variable (or element) `of` reaches, through the handles it was made with.
+    TargetSlot(const TargetSlot& of, detail::IndexPath path)
+        : m_target(of.m_target), m_id(of.m_id), m_path(path), m_entry(of.m_entry), m_place(of.m_place),
+          m_remembered(of.m_remembered)
     {
     }
-
     // What the read through the object copies when the object's first instance is the one its handle remembers and
     // the member is an own record in its member blocks: the record, when it is set and holds no reference; null for
     // the general road. The variable's handle remembers the member's entry and its place in the first block, as for
     // self's reads; a member not yet in its entry is moved there once, as a read through self moves it.
     const RValue* RememberedRecord() const
     {
+        CInstance* first = nullptr;
+        const RValue* own = FirstRecord(first);
+        return !own || own->Is(ValueKind::Unset) || own->HoldsReference() ? nullptr : own;
+    }
+    // The own record of the member on the object's first live instance as the object's handle remembers it (`first`
+    // set to that instance), found as RememberedRecord finds it, whatever it holds (unset included); null without the
+    // object's handle, for a built-in, without that instance, on an instance with a variable array, or when the
+    // member is no record of its member blocks.
+    RValue* FirstRecord(CInstance*& first) const
+    {
         if (!m_remembered || m_id < InstanceBuiltinCount) return nullptr;
-        CInstance* first = Instance_RememberedFirst(*m_remembered, m_target);
+        first = Instance_RememberedFirst(*m_remembered, m_target);
         if (!first || first->m_yyvars) return nullptr;
-        const RValue* own = detail::AtRememberedPlace(first, m_id, m_place);
+        RValue* own = detail::AtRememberedPlace(first, m_id, m_place);
         if (!own)
         {
             own = first->PlacedMember(m_id, *m_entry);
@@ -600,7 +640,7 @@ class TargetSlot : public Access<TargetSlot>
             }
             detail::FoundAtPlace(m_place, first->FirstBlockPlaceOf(own));
         }
-        return own->Is(ValueKind::Unset) || own->HoldsReference() ? nullptr : own;
+        return own;
     }
 
     int32_t m_target;

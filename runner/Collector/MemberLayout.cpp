@@ -14,14 +14,17 @@ std::vector<MemberEntries*> g_families;
 
 } // namespace
 
+static_assert(MemberLayout::kEntries == MemberBlock::kMaxEntries);
+
 MemberLayout::MemberLayout(MemberEntries* family)
     : m_family(family ? family : new MemberEntries), m_ownsFamily(family == nullptr)
 {
+    for (int16_t& slot : m_slots)
+        slot = -1;
 }
 
 MemberLayout::~MemberLayout()
 {
-    delete[] m_slots;
     if (m_ownsFamily) delete m_family;
 }
 
@@ -33,14 +36,6 @@ int32_t MemberLayout::Assign(int32_t id, bool give)
         if (!give || m_family->count >= MemberBlock::kMaxEntries) return -1;
         entry = m_family->count++;
         m_family->entries.Insert(id, entry);
-    }
-    if (static_cast<uint32_t>(entry) >= m_slotLimit)
-    {
-        // Room for every entry a family can give, made once: the slots stay where they are.
-        m_slotLimit = MemberBlock::kMaxEntries;
-        m_slots = new int16_t[m_slotLimit];
-        for (uint32_t k = 0; k < m_slotLimit; ++k)
-            m_slots[k] = -1;
     }
     if (m_slots[entry] < 0)
     {

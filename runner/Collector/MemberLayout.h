@@ -46,8 +46,10 @@ class MemberLayout
     // the family's entries are full, or when it has none and none is given); the object takes a slot for the entry
     // when it has none.
     int32_t Assign(int32_t id, bool give = true);
+    // The entries a family can give (MemberBlock::kMaxEntries).
+    static constexpr uint32_t kEntries = 1024;
     // Where this object's instances keep the member of family entry `entry`, or -1 (none of them has held it).
-    int32_t SlotOf(int32_t entry) const { return static_cast<uint32_t>(entry) < m_slotLimit ? m_slots[entry] : -1; }
+    int32_t SlotOf(int32_t entry) const { return static_cast<uint32_t>(entry) < kEntries ? m_slots[entry] : -1; }
     // The family entry kept at this slot.
     int32_t EntryAt(int32_t slot) const { return m_entries[static_cast<size_t>(slot)]; }
     // The slots an instance of this object is made with room for: those its instances have taken, or the most
@@ -62,13 +64,14 @@ class MemberLayout
     }
 
   private:
-    int16_t* m_slots = nullptr; // by family entry: the slot, or -1
-    uint32_t m_slotLimit = 0;   // entries m_slots covers
     MemberEntries* m_family;
     bool m_ownsFamily;
     int32_t m_count = 0; // slots taken
     int32_t m_members = 0;
     std::vector<int32_t> m_entries; // by slot: the family entry
+    // By family entry: the slot, or -1. In the layout itself, so that a handle that meets an object of another
+    // layout finds its slot one load from the layout.
+    int16_t m_slots[kEntries];
 };
 
 // While an instance's Create event runs (set by the event scope), a member made without an entry in its object's

@@ -209,6 +209,17 @@ class QoObjectBase : public CInstanceBase
         return kindAndId == (uint64_t{static_cast<uint32_t>(id)} << 32 | KindWord(ValueKind::Real)) ? &e->value
                                                                                                     : nullptr;
     }
+    // The place in the first member block (see MemberAtPlace) of the own member with this id when its record is entry
+    // `entry` there, else -1 (no block, another member there, an entry that lies further on or nowhere).
+    int32_t FirstBlockPlaceOfEntry(int32_t id, int32_t entry) const
+    {
+        const MemberBlock* block = m_memberBlock;
+        if (!block) return -1;
+        const int32_t slot = block->SlotOf(entry);
+        return static_cast<uint32_t>(slot) < static_cast<uint32_t>(block->capacity) && block->entries()[slot].id == id
+                   ? slot
+                   : -1;
+    }
     // The place of this member record in the first member block (see MemberAtPlace), or -1 when it lies elsewhere.
     int32_t FirstBlockPlaceOf(const RValue* record) const
     {

@@ -451,9 +451,14 @@ bool Variable_GetElementOnObjectRemembered(int32_t target, int32_t id, int32_t& 
                 break;
             }
     if (!holder) return Variable_GetOnTarget(target, id, arrayIndex, out, false, false);
+    return Variable_GetElementOfFirst(holder, own, arrayIndex, out);
+}
+
+bool Variable_GetElementOfFirst(CInstance* first, RValue* own, int32_t arrayIndex, RValue* out)
+{
     // The instance the object names and its own slot, as the general road finds them (it reads without growing).
     g_VariableNotFound = false;
-    ReadSlot(out, own, holder, holder, arrayIndex, false, false);
+    ReadSlot(out, own, first, first, arrayIndex, false, false);
     return true;
 }
 

@@ -173,6 +173,9 @@ bool Variable_GetOnObjectRemembered(int32_t target, int32_t id, int32_t& entry, 
 // The same for one element of the variable (`Rod.upgrades[3]`): the member, found as above and holding anything, has
 // its element read as Variable_GetOnTarget reads it; without such a member, Variable_GetOnTarget's.
 bool Variable_GetElementOnObjectRemembered(int32_t target, int32_t id, int32_t& entry, int32_t arrayIndex, RValue* out);
+// Its read once the caller has found them: `first` the first live instance of the object's family list (no variable
+// array), `own` its own record of the member (a member, set). What Variable_GetElementOnObjectRemembered reads there.
+bool Variable_GetElementOfFirst(CInstance* first, RValue* own, int32_t arrayIndex, RValue* out);
 // The interpreter's read: the first instance the target names, read with Variable_GetOnObject (built-ins served).
 // No instance: g_VariableNotFound set and false, without a report.
 bool Variable_GetOnTargetQuiet(int32_t target, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow);

@@ -666,6 +666,64 @@ TEST_F(FacadeTest, HandleReadsCopyEveryKindOfMemberAsItsRecordHoldsIt)
         }
 }
 
+pwl::Var kept_ref{"kept_ref"}, kept_ahead{"kept_ahead"};
+
+// A handle's reads and writes of a member that holds a text, an array or a struct, or is written one, take and give
+// what the variable routines' do: a read shares the record's contents (held while the value lives), a write over them
+// lets the old contents go. On instances of two objects that keep the member at other places of their storage and on
+// a struct, reached in turn, so that the place the handle remembers misses on each.
+TEST_F(FacadeTest, HandleReadsAndWritesOfTextsArraysAndStructsShareAsTheVariableRoutines)
+{
+    CInstance* fish = m_world.Create(Fish);
+    CInstance* shark = m_world.Create(Shark);
+    QoObjectBase* shoal = Struct_New();
+    pwl::Instance{shark}[kept_ahead] = 0;
+    QoObjectBase* const objects[] = {fish, shark, shoal};
+    for (QoObjectBase* o : objects)
+        pwl::Instance{o}[kept_ref] = 0;
+    ASSERT_NE(fish->FirstBlockPlaceOf(fish->FindMember(kept_ref.id())),
+              shark->FirstBlockPlaceOf(shark->FindMember(kept_ref.id())));
+
+    const ScopedValue text("gill"), list = MakeArray({1, 2}), inner = ObjectValue(Struct_New()), number(4.0);
+    RefString* const gill = text.pRefString;
+    RefDynamicArrayOfRValue* const array = list.pArray;
+    const struct Step
+    {
+        const char* what;
+        const RValue& written;
+    } steps[] = {
+        {"a text over a number", text},       {"an array over the text", list}, {"a struct over the array", inner},
+        {"a number over the struct", number}, {"a text again", text},           {"a struct over the text", inner},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        for (QoObjectBase* o : objects)
+            pwl::Instance{o}[kept_ref] = pwl::Value(step.written);
+        const bool isText = step.written.Is(ValueKind::String);
+        EXPECT_EQ(isText ? 4 : 1, gill->m_refCount) << "each record holds the text while it is there";
+        if (!step.written.Is(ValueKind::Array))
+        {
+            EXPECT_EQ(1, array->m_refCount) << "no record holds the array";
+        }
+        for (int round = 0; round < 2; ++round)
+            for (QoObjectBase* o : objects)
+            {
+                RValue routine;
+                Variable_GetOnObject(o, kept_ref.id(), ARRAY_INDEX_NONE, &routine, false, false);
+                const int32_t withRoutine = gill->m_refCount;
+                {
+                    const pwl::Value read = pwl::Instance{o}[kept_ref];
+                    EXPECT_EQ(routine.kind, read.raw().kind);
+                    EXPECT_EQ(routine.v64, read.raw().v64);
+                    EXPECT_EQ(withRoutine + (isText ? 1 : 0), gill->m_refCount) << "the read holds the text";
+                }
+                EXPECT_EQ(withRoutine, gill->m_refCount) << "and lets it go";
+                routine.Free();
+            }
+    }
+}
+
 // A script that reads a text argument gives back every reference it took: the caller's record is freed with the
 // caller's value (a lost reference kept every text ever passed to a script alive).
 // The built-in borrows the caller's text for the call: its count is what it was before.
@@ -1129,7 +1187,8 @@ TEST_F(FacadeTest, ElementsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandl
 // A read through an object and a `with` over it remember the object's first instance between calls. What each finds
 // follows every change of the instances: one deactivated or destroyed (its flags only), another made (listed, or
 // waiting on the object-change list), one leaving the object's lists. Each state is asked twice (the first call may
-// look again, the second answers from what it remembers); the read answers as the general road does.
+// look again, the second answers from what it remembers); the read, of a whole variable and of an element of one,
+// answers as the general road does.
 TEST_F(FacadeTest, ObjectReadsAndWithFollowTheObjectsInstancesThroughEveryChange)
 {
     const auto check = [](const char* what, const std::vector<CInstance*>& visits, double hp)
@@ -1171,17 +1230,30 @@ TEST_F(FacadeTest, ObjectReadsAndWithFollowTheObjectsInstancesThroughEveryChange
                 EXPECT_EQ(hp, read.real());
             }
             general.Free();
+            // An element of the first instance's array, read through the object.
+            RValue element(0.0);
+            Variable_GetOnTarget(Shark.index(), kept_list.id(), 1, &element, false, false);
+            const pwl::Value elementRead = Shark[kept_list][1].get();
+            EXPECT_EQ(element.kind, elementRead.raw().kind);
+            EXPECT_EQ(element.v64, elementRead.raw().v64);
+            if (!std::isnan(hp))
+            {
+                EXPECT_EQ(10 * hp, elementRead.real());
+            }
+            element.Free();
         }
     };
     const double none = std::numeric_limits<double>::quiet_NaN();
     check("no Shark", {}, none);
     CInstance* a = m_world.Create(Shark);
     pwl::Instance{a}[reach_hp] = 1;
+    pwl::Instance{a}[kept_list][1] = 10;
     check("one Shark", {a}, 1);
     a->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
     check("the Shark deactivated", {}, none);
     CInstance* b = m_world.Create(Shark);
     pwl::Instance{b}[reach_hp] = 2;
+    pwl::Instance{b}[kept_list][1] = 20;
     check("a second Shark, the first deactivated", {b}, 2);
     a->m_instanceFlags &= ~INSTANCE_FLAG_DEACTIVATED;
     check("both active", {a, b}, 1);
@@ -1193,6 +1265,7 @@ TEST_F(FacadeTest, ObjectReadsAndWithFollowTheObjectsInstancesThroughEveryChange
     check("the second alone", {b}, 2);
     CInstance* c = m_world.CreatePending(Shark);
     pwl::Instance{c}[reach_hp] = 3;
+    pwl::Instance{c}[kept_list][1] = 30;
     check("a third waiting to join the lists", {b, c}, 2);
 }
 
