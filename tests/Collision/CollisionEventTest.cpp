@@ -404,20 +404,13 @@ TEST_F(CollisionTest, TheGridFindsThePairsOfTheTreesSearchesInTheirOrder)
         Collision_GridFromExamined = gridFrom;
         std::mt19937 rng(99);
         std::uniform_real_distribution<float> at(0.0f, 90.0f), speed(-2.0f, 2.0f);
-        std::vector<CInstance*> crowd;
         std::map<const CInstance*, uint64_t> order;
-        for (int k = 0; k < 130; ++k)
-        {
-            const float x = std::floor(at(rng));
-            const float y = std::floor(at(rng));
-            const int32_t kind = k == 7 ? kinds[5] : kinds[k % 5];
-            CInstance* i = k % 41 == 3 ? Make(kind, -1e8f, float(k)) : Make(kind, x, y);
-            const float hspeed = speed(rng);
-            i->SetHSpeed(hspeed);
-            i->SetVSpeed(speed(rng));
-            order[i] = uint64_t(k);
-            crowd.push_back(i);
-        }
+        std::vector<CInstance*> crowd = Scatter(rng, at, speed, 130, order,
+                                                [&](int k, float x, float y)
+                                                {
+                                                    const int32_t kind = k == 7 ? kinds[5] : kinds[k % 5];
+                                                    return k % 41 == 3 ? Make(kind, -1e8f, float(k)) : Make(kind, x, y);
+                                                });
         std::vector<uint64_t> events;
         uint64_t made = crowd.size();
         for (int step = 0; step < 30; ++step)
@@ -470,19 +463,12 @@ TEST_F(CollisionTest, AFewInstancesWithEventsInACrowdWithoutFindThePairsOfTheTre
         Collision_GridFromExamined = gridFrom;
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> at(0.0f, 70.0f), speed(-2.0f, 2.0f);
-        std::vector<CInstance*> crowd;
         std::map<const CInstance*, uint64_t> order;
-        for (int k = 0; k < 160; ++k)
-        {
-            const float x = std::floor(at(rng));
-            const float y = std::floor(at(rng));
-            CInstance* i = Make(k % 40 == 5 ? collider : k % 50 == 9 ? late : fish, x, y);
-            const float hspeed = speed(rng);
-            i->SetHSpeed(hspeed);
-            i->SetVSpeed(speed(rng));
-            order[i] = uint64_t(k);
-            crowd.push_back(i);
-        }
+        const std::vector<CInstance*> crowd =
+            Scatter(rng, at, speed, 160, order,
+                    [&](int k, float x, float y) {
+                        return Make(k % 40 == 5 ? collider : k % 50 == 9 ? late : fish, x, y);
+                    });
         std::vector<uint64_t> events;
         for (int step = 0; step < 30; ++step)
         {

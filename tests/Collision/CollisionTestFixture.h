@@ -62,22 +62,33 @@ class CollisionTest : public InstanceTest
     }
     void ScatterCrowd(Crowd& crowd)
     {
-        crowd.instances.clear();
         crowd.order.clear();
         std::mt19937 rng(4242);
         std::uniform_real_distribution<float> at(0.0f, 160.0f), speed(-3.0f, 3.0f);
-        for (int k = 0; k < 120; ++k)
+        crowd.instances = Scatter(rng, at, speed, 120, crowd.order,
+                                  [&](int k, float x, float y) { return Make(crowd.kinds[k % 4], x, y); });
+    }
+    // `count` instances, the k-th made by `make` (k, x, y) at a whole place drawn from `at`, then given speeds drawn
+    // from `speed`, and named by k in `order`.
+    template <class MakeOne>
+    std::vector<CInstance*> Scatter(std::mt19937& rng, std::uniform_real_distribution<float>& at,
+                                    std::uniform_real_distribution<float>& speed, int count,
+                                    std::map<const CInstance*, uint64_t>& order, MakeOne make)
+    {
+        std::vector<CInstance*> made;
+        for (int k = 0; k < count; ++k)
         {
             // One draw per statement: the order of a call's arguments differs between compilers.
             const float x = std::floor(at(rng));
             const float y = std::floor(at(rng));
-            CInstance* i = Make(crowd.kinds[k % 4], x, y);
+            CInstance* i = make(k, x, y);
             const float hspeed = speed(rng);
             i->SetHSpeed(hspeed);
             i->SetVSpeed(speed(rng));
-            crowd.order[i] = uint64_t(k);
-            crowd.instances.push_back(i);
+            order[i] = uint64_t(k);
+            made.push_back(i);
         }
+        return made;
     }
 
     int32_t m_nextSprite = 0;
