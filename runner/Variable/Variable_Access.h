@@ -170,8 +170,8 @@ bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue
 // Variable_GetOnTarget copies it. Everything else (no such instance, the member elsewhere or missing, a text, an
 // array, a struct, a built-in, another target) is Variable_GetOnTarget's.
 bool Variable_GetOnObjectRemembered(int32_t target, int32_t id, int32_t& entry, RValue* out);
-// The same for one element of the variable (`Rod.upgrades[3]`): the member, found as above and holding anything, has
-// its element read as Variable_GetOnTarget reads it; without such a member, Variable_GetOnTarget's.
+// The same for one element of the variable (`Rod.upgrades[3]`): the member, found as above and set (to a value of any
+// kind), has its element read as Variable_GetOnTarget reads it; an unset member or none, Variable_GetOnTarget's.
 bool Variable_GetElementOnObjectRemembered(int32_t target, int32_t id, int32_t& entry, int32_t arrayIndex, RValue* out);
 // Its read once the caller has found them: `first` the first live instance of the object's family list (no variable
 // array), `own` its own record of the member (a member, set). What Variable_GetElementOnObjectRemembered reads there.
