@@ -7,16 +7,6 @@
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 
-// Cache hint for a walk two instances ahead: the instance's record and the head of the member block inside its
-// storage, asked for by address alone (no load of it waits), so that the next step's PrefetchMembers reads the block's
-// address and size from cache instead of stalling on them.
-inline void Instance_PrefetchRecord(const CInstance* instance)
-{
-    const char* p = reinterpret_cast<const char*>(instance);
-    for (size_t at = 0; at <= kInstanceMemberBlockOffset; at += 64)
-        __builtin_prefetch(p + at);
-}
-
 // Visits the own instances of `object` after the one stamped `after` (0: from the first) that are live and were made
 // no later than `pass`: visit(instance, object, handler). The list's walk is open throughout, so that its places stay
 // where they are under the handlers.
@@ -29,14 +19,6 @@ void Event_ForEachOwnAfter(uint64_t pass, const CObject* object, const CEvent* h
     {
         CInstance* instance = list.At(at).instance;
         if (!instance->IsLive() || instance->m_creationPass > pass) continue;
-        // While this one runs, the members of the next instance are fetched into cache and the record of the one
-        // after it, so that neither load waits on memory when their turn comes.
-        if (at + 1 < list.Places())
-        {
-            if (at + 2 < list.Places())
-                if (const CInstance* ahead = list.At(at + 2).instance) Instance_PrefetchRecord(ahead);
-            if (const CInstance* next = list.At(at + 1).instance; next && next->IsLive()) next->PrefetchMembers();
-        }
         visit(instance, object, handler);
     }
 }

@@ -12,7 +12,6 @@
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "Instance/Instance.h"
-#include "Instance/Instance_DispatchPass.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Resource/Sprite_Record.h"
 #include "Resource/Sprite_Table.h"
@@ -278,18 +277,6 @@ void DrawElements(const RoomViewRect& view, CLayer* layer)
             if (i->HasFlag(INSTANCE_FLAG_DEACTIVATED)) return;
             if (Instance_IsDrawable(i) && (i->m_instanceFlags & kOwnedBySequence) != kOwnedBySequence)
             {
-                // While this one draws, the members of the next instance are fetched into cache, the record of the
-                // one after it, and the element after that (each read from what the step before fetched).
-                if (e->next && e->next->kind == LayerElementKind::Instance)
-                {
-                    const CLayerElement* after = e->next->next;
-                    if (after && after->next) __builtin_prefetch(after->next);
-                    if (after && after->kind == LayerElementKind::Instance)
-                        if (const CInstance* a = static_cast<const CLayerInstanceElement*>(after)->instance)
-                            Instance_PrefetchRecord(a);
-                    if (const CInstance* n = static_cast<const CLayerInstanceElement*>(e->next)->instance)
-                        n->PrefetchMembers();
-                }
                 Room_DrawInstance(i);
             }
             break;
