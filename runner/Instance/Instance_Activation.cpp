@@ -1,6 +1,7 @@
 // Deactivation and activation of instances (by object, all, or region), and the searches that count and find live
 // instances.
 #include "Instance/Instance_Main.h"
+#include "Instance/Instance_Walk.h"
 
 #include "Resource/Sprite_Table.h"
 #include "Object/Object_Main.h"
@@ -251,6 +252,10 @@ template <class Take> CInstance* FirstLiveOfTarget(int32_t target, QoObjectBase*
 
 bool Instance_Exists(QoObjectBase* self, QoObjectBase* other, int32_t target)
 {
+    // An object's answer as its remembered family head tells it, without the object's record, unless the head is not
+    // live.
+    if (target >= 0 && target < INSTANCE_ID_FIRST)
+        if (const int known = Instance_KnownExistsOfObject(target); known >= 0) return known != 0;
     return FirstLiveOfTarget(target, self, other, [](CInstance*) { return true; }) != nullptr;
 }
 

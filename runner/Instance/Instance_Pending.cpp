@@ -6,6 +6,7 @@
 #include "Room/Room_Main.h"
 
 #include <algorithm>
+#include <vector>
 
 InstancePtrList g_PendingActivation(0);
 InstancePtrList g_PendingObjectChange(1);
@@ -170,6 +171,34 @@ void Instance_MarkDeactivatedListStale()
 
 namespace
 {
+// The room's deactivated chain as an array in its order, made again after any room list was linked or unlinked. The
+// chain of a steady room changes seldom, while instance_activate_region walks it every step: from the array the walk
+// asks for the instances' lines ahead of it, where the chain gives the next instance only once the last one is read.
+struct ChainCopy
+{
+    std::vector<CInstance*> items;
+    const RoomInstanceList* list = nullptr;
+    uint64_t edits = ~uint64_t{0};
+};
+ChainCopy g_DeactivatedChain;
+
+const std::vector<CInstance*>& DeactivatedChain(CRoom* room)
+{
+    ChainCopy& c = g_DeactivatedChain;
+    if (c.list != &room->deactivatedInstances || c.edits != g_RoomListEdits)
+    {
+        c.items.clear();
+        for (CInstance* i = room->deactivatedInstances.first; i; i = i->m_pNext)
+            c.items.push_back(i);
+        c.list = &room->deactivatedInstances;
+        c.edits = g_RoomListEdits;
+    }
+    return c.items;
+}
+
+// How many places ahead of the instance it takes the array walk asks for the lines of another.
+constexpr size_t kChainAhead = 8;
+
 // Rebuilds a cached list when it is stale, or whenever a callback is to see each instance it takes: the instances
 // `keep` accepts from the room's own chain of the list (active or deactivated), and from the other chain too while
 // activations are pending (an instance whose change waits still stands in its old chain); the active chain first.
@@ -194,8 +223,34 @@ const InstancePtrList& Collect(CachedList& c, InstanceListCallback callback, boo
             i = next;
         }
     };
+    // The deactivated chain through its array, in the same order. The next instance is the one after in the array
+    // for as long as no list is relinked; a callback that relinks one hands the rest of the walk to the chain, from
+    // the next link as it was before the callback.
+    auto takeDeactivated = [&]
+    {
+        const std::vector<CInstance*>& chain = DeactivatedChain(room);
+        const uint64_t edits = g_RoomListEdits;
+        for (size_t k = 0, n = chain.size(); k < n; ++k)
+        {
+            if (k + kChainAhead < n)
+            {
+                const CInstance* ahead = chain[k + kChainAhead];
+                __builtin_prefetch(&ahead->m_instanceFlags);
+                __builtin_prefetch(&ahead->m_bboxLeft);
+            }
+            CInstance* i = chain[k];
+            if (!keep(i)) continue;
+            if (callback) callback(i);
+            c.list.Append(i);
+            if (g_RoomListEdits != edits)
+            {
+                if (k + 1 < n) take(chain[k + 1]);
+                return;
+            }
+        }
+    };
     if (ownIsActive || !g_PendingActivation.Empty()) take(room->activeInstances.first);
-    if (!ownIsActive || !g_PendingActivation.Empty()) take(room->deactivatedInstances.first);
+    if (!ownIsActive || !g_PendingActivation.Empty()) takeDeactivated();
     return c.list;
 }
 } // namespace

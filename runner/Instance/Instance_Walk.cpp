@@ -17,9 +17,6 @@ constexpr size_t kKeptLevels = 8;
 std::vector<CInstance*> g_snapshots[kKeptLevels];
 size_t g_walkDepth = 0;
 
-// Instance_KnownOfObject's memory, by object index (grown to the object table's size when an index is first asked).
-std::vector<RememberedInstance> g_alone;
-
 void WalkList(const InstancePtrList& list, InstanceVisitor visit, void* context)
 {
     if (list.Empty()) return;
@@ -102,12 +99,37 @@ void Instance_Remember(RememberedInstance& remembered, int32_t objectIndex)
     remembered.alone = object->familyInstances.Count() == 1;
 }
 
+namespace
+{
+
+// The memory of the look-ups below, by object index: grown to the object table's size when an index past its end is
+// first asked (null: no object has the index).
+std::vector<RememberedInstance> g_known;
+
+RememberedInstance* KnownEntry(int32_t objectIndex)
+{
+    if (static_cast<size_t>(objectIndex) >= g_known.size()) [[unlikely]]
+    {
+        if (!Object_Get(objectIndex)) return nullptr;
+        g_known.resize(g_ObjectTable.size());
+    }
+    return &g_known[static_cast<size_t>(objectIndex)];
+}
+
+} // namespace
+
 int Instance_KnownOfObject(int32_t objectIndex, CInstance*& alone)
 {
-    if (static_cast<size_t>(objectIndex) >= g_alone.size())
-    {
-        if (!Object_Get(objectIndex)) return 0;
-        g_alone.resize(g_ObjectTable.size());
-    }
-    return Instance_RememberedWith(g_alone[static_cast<size_t>(objectIndex)], objectIndex, alone);
+    RememberedInstance* known = KnownEntry(objectIndex);
+    return known ? Instance_RememberedWith(*known, objectIndex, alone) : 0;
+}
+
+int Instance_KnownExistsOfObject(int32_t objectIndex)
+{
+    RememberedInstance* known = KnownEntry(objectIndex);
+    if (!known) return 0;
+    if (known->generation != g_ObjectListsGeneration) [[unlikely]]
+        Instance_Remember(*known, objectIndex);
+    if (!known->first) return 0;
+    return known->first->IsLive() ? 1 : -1;
 }

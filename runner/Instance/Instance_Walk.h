@@ -23,3 +23,6 @@ void Instance_ForEachPendingActivation(InstanceVisitor visit, void* context);
 // earlier call remembers it (Instance_RememberedWith): 1 with `alone` set to the one instance, 0 when it finds none
 // (also for an index no object has); -1 when it may find several or they are not known: the caller walks.
 int Instance_KnownOfObject(int32_t objectIndex, CInstance*& alone);
+// Whether the object's family has a live instance, as far as its remembered head tells: 1 when the head is live, 0
+// when the family has no instance (or no object has the index), -1 when the head is not live: the caller searches.
+int Instance_KnownExistsOfObject(int32_t objectIndex);

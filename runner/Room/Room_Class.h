@@ -117,6 +117,8 @@ void RoomList_Append(RoomInstanceList& list, CInstance* instance);
 void RoomList_InsertAfter(RoomInstanceList& list, CInstance* after, CInstance* instance);
 // Unlinks from the list that holds the instance; false when it is in none.
 bool RoomList_Unlink(CInstance* instance);
+// Moves on every link and unlink of any room list: a copy of a list's order made at one value still holds it.
+extern uint64_t g_RoomListEdits;
 
 // What reading a ROOM entry needs of the rest of the runner. Null hooks are skipped: codes keep their indices and
 // stretched backgrounds keep scale 1.

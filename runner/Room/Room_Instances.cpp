@@ -24,6 +24,8 @@ std::vector<PersistentInstanceEntry> PersistentInstanceList;
 
 // ---- List links ----
 
+uint64_t g_RoomListEdits = 0;
+
 void RoomList_Append(RoomInstanceList& list, CInstance* instance)
 {
     RoomList_InsertAfter(list, list.last, instance);
@@ -37,6 +39,7 @@ void RoomList_InsertAfter(RoomInstanceList& list, CInstance* after, CInstance* i
     (after ? after->m_pNext : list.first) = instance;
     instance->m_pRoomList = &list;
     ++list.count;
+    ++g_RoomListEdits;
 }
 
 bool RoomList_Unlink(CInstance* instance)
@@ -61,6 +64,7 @@ bool RoomList_Unlink(CInstance* instance)
     instance->m_pNext = instance->m_pPrev = nullptr;
     instance->m_pRoomList = nullptr;
     --list->count;
+    ++g_RoomListEdits;
     return true;
 }
 

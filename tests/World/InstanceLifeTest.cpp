@@ -458,6 +458,59 @@ TEST_F(InstanceLifeTest, ActivationByTargetAndRegionWithoutSprites)
     EXPECT_EQ(room->activeInstances.count, 3);
 }
 
+// The region's walk follows the deactivated list in its order as it stands at each call, after activations and
+// deactivations have moved instances in and out of it between the calls.
+TEST_F(InstanceLifeTest, RegionActivationFollowsTheDeactivatedListAsItChanges)
+{
+    AddSprite(1, 0, 0, 9, 9, 0, 0);
+    int32_t object = AddObject(1);
+    CInstance* a = Make(object, 0, 0);
+    CInstance* b = Make(object, 100, 0);
+    CInstance* c = Make(object, 200, 0);
+    CInstance* d = Make(object, 300, 0);
+    Instance_DeactivateAll(nullptr, false);
+    Instance_ProcessPending();
+    auto pending = [] { return std::vector<CInstance*>(g_PendingActivation.begin(), g_PendingActivation.end()); };
+
+    Instance_ActivateRegion(90, 0, 20, 20, true);
+    Instance_ActivateRegion(290, 0, 20, 20, true);
+    EXPECT_EQ(pending(), (std::vector<CInstance*>{b, d}));
+    Instance_ProcessPending();
+    b->Deactivate();
+    Instance_ProcessPending(); // the list is a, c, b
+    Instance_ActivateRegion(-50, -50, 400, 100, true);
+    EXPECT_EQ(pending(), (std::vector<CInstance*>{a, c, b}));
+    Instance_ProcessPending();
+    EXPECT_EQ(room->deactivatedInstances.count, 0);
+    EXPECT_FALSE(d->HasFlag(INSTANCE_FLAG_DEACTIVATED));
+}
+
+// instance_exists of an object, asked again as its family's instances are made, destroyed, deactivated and activated.
+TEST_F(InstanceLifeTest, ExistsOfAnObjectFollowsItsFamily)
+{
+    int32_t parent = AddObject();
+    int32_t child = AddObject(-1, 0, OBJECT_FLAG_VISIBLE, parent);
+    EXPECT_FALSE(Instance_Exists(nullptr, nullptr, parent));
+    CInstance* first = Make(child, 0, 0);
+    EXPECT_TRUE(Instance_Exists(nullptr, nullptr, parent));
+    CInstance* second = Make(parent, 0, 0);
+    first->Deactivate(); // still the family's head until the pending pass, not live
+    EXPECT_TRUE(Instance_Exists(nullptr, nullptr, parent));
+    EXPECT_FALSE(Instance_Exists(nullptr, nullptr, child));
+    Instance_ProcessPending();
+    EXPECT_FALSE(Instance_Exists(nullptr, nullptr, child));
+    CInstance::Destroy(second);
+    EXPECT_FALSE(Instance_Exists(nullptr, nullptr, parent));
+    first->Activate();
+    EXPECT_FALSE(Instance_Exists(nullptr, nullptr, child)); // live, but joins the lists at the pending pass
+    Instance_ProcessPending();
+    EXPECT_TRUE(Instance_Exists(nullptr, nullptr, child));
+    EXPECT_TRUE(Instance_Exists(nullptr, nullptr, parent));
+    CInstance::Destroy(first);
+    EXPECT_FALSE(Instance_Exists(nullptr, nullptr, parent));
+    EXPECT_FALSE(Instance_Exists(nullptr, nullptr, 9999)); // no such object
+}
+
 TEST_F(InstanceLifeTest, CountingAndFindingSeeOnlyLiveInstances)
 {
     int32_t parent = AddObject();
