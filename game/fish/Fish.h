@@ -4,6 +4,8 @@
 
 #include "compat/Compat.h"
 
+#include "Function/Function_Math.h"
+
 #include <cstdint>
 #include <initializer_list>
 
@@ -95,8 +97,43 @@ inline pwl::Function instance_exists{"instance_exists"}, instance_destroy{"insta
     object_get_name{"object_get_name"}, object_is_ancestor{"object_is_ancestor"},
     show_debug_message{"show_debug_message"}, date_current_datetime{"date_current_datetime"},
     date_inc_second{"date_inc_second"}, date_datetime_string{"date_datetime_string"}, path_end{"path_end"},
-    point_direction{"point_direction"}, point_distance{"point_distance"}, event_user{"event_user"},
-    variable_instance_exists{"variable_instance_exists"}, array_length{"array_length"};
+    event_user{"event_user"}, variable_instance_exists{"variable_instance_exists"}, array_length{"array_length"};
+
+// A maths built-in of N numbers worked out in place by the engine's own routine for it (`Direct`, the bits the
+// built-in gives) when every argument is a real; any other argument goes to the built-in, which converts it or
+// reports it (as does a call of the name when it is bound to something other than a built-in). The fish ask these
+// several times each a step, and the built-in's call costs more than its sum.
+template <int N, auto Direct> class InPlaceMath : public pwl::Callable<InPlaceMath<N, Direct>>
+{
+  public:
+    explicit InPlaceMath(const char* name) : m_builtin(name) {}
+    InPlaceMath(const InPlaceMath&) = delete;
+    InPlaceMath& operator=(const InPlaceMath&) = delete;
+
+    template <class... A> [[gnu::always_inline]] pwl::Value Invoke(const A&... args) const
+    {
+        static_assert(sizeof...(A) == N);
+        return Apply(Held(args)...);
+    }
+
+  private:
+    // A value as it is; a member or a number read into one.
+    [[gnu::always_inline]] static const pwl::Value& Held(const pwl::Value& v) { return v; }
+    template <class A> [[gnu::always_inline]] static pwl::Value Held(const A& a) { return pwl::Value(a); }
+
+    template <class... V> [[gnu::always_inline]] pwl::Value Apply(const V&... v) const
+    {
+        const int32_t id = m_builtin.id();
+        if (id >= 0 && id < FUNCTION_ID_SCRIPT_BASE && (v.raw().Is(ValueKind::Real) && ...))
+            return double(Direct(static_cast<float>(v.raw().val)...));
+        return Builtin(v...);
+    }
+    template <class... V> [[gnu::noinline]] pwl::Value Builtin(const V&... v) const { return m_builtin.Invoke(v...); }
+
+    pwl::Function m_builtin;
+};
+inline const InPlaceMath<4, point_direction_direct> point_direction{"point_direction"};
+inline const InPlaceMath<4, point_distance_direct> point_distance{"point_distance"};
 
 // A variable of the first instance a target names (an object or an instance id), built-ins included; undefined when
 // there is none. `Object[v]` and `pwl::at` reach only instance members.

@@ -34,9 +34,10 @@ inline pwl::Var hookedFishSize{"hookedFishSize"}, fish_on_hook{"fish"}, canBite{
     DELTA_INSTANT{"DELTA_INSTANT"}, time_scalar{"time_scalar"}, delta_fixed{"delta_fixed"}, night{"night"},
     level{"level"}, RealismMode{"RealismMode"}, performance_mode{"performance_mode"};
 
-inline pwl::Function lengthdir_x{"lengthdir_x"}, lengthdir_y{"lengthdir_y"}, collision_point{"collision_point"},
-    collision_line{"collision_line"}, path_start{"path_start"}, irandom{"irandom"}, random_range{"random_range"},
-    angle_difference{"angle_difference"};
+inline const InPlaceMath<2, lengthdir_x_direct> lengthdir_x{"lengthdir_x"};
+inline const InPlaceMath<2, lengthdir_y_direct> lengthdir_y{"lengthdir_y"};
+inline pwl::Function collision_point{"collision_point"}, collision_line{"collision_line"}, path_start{"path_start"},
+    irandom{"irandom"}, random_range{"random_range"}, angle_difference{"angle_difference"};
 
 // The frame-time factor of the fish code: the Keeper's DELTA_INSTANT x time_scalar.
 inline pwl::Value FrameFactor()

@@ -426,9 +426,9 @@ void F_Choose(PW_BUILTIN_ARGS)
 
 void F_PointDistance(PW_BUILTIN_ARGS)
 {
-    float dx = ArgFloat(args, argc, 2) - ArgFloat(args, argc, 0);
-    float dy = ArgFloat(args, argc, 3) - ArgFloat(args, argc, 1);
-    SetReal(result, std::sqrt(dx * dx + dy * dy));
+    const float x1 = ArgFloat(args, argc, 0), y1 = ArgFloat(args, argc, 1), x2 = ArgFloat(args, argc, 2),
+                y2 = ArgFloat(args, argc, 3);
+    SetReal(result, point_distance_direct(x1, y1, x2, y2));
 }
 
 void F_PointDistance3D(PW_BUILTIN_ARGS)
@@ -577,6 +577,13 @@ double irandom_direct(int64_t n)
 double irandom_range_direct(int64_t a, int64_t b)
 {
     return static_cast<double>(IRandomRange(a, b));
+}
+
+float point_distance_direct(float x1, float y1, float x2, float y2)
+{
+    float dx = x2 - x1;
+    float dy = y2 - y1;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 float point_direction_direct(float x1, float y1, float x2, float y2)

@@ -72,6 +72,7 @@ double random_direct(double x);
 double random_range_direct(double a, double b);
 double irandom_direct(int64_t n);
 double irandom_range_direct(int64_t a, int64_t b);
+float point_distance_direct(float x1, float y1, float x2, float y2);
 float point_direction_direct(float x1, float y1, float x2, float y2);
 float lengthdir_x_direct(float length, float direction);
 float lengthdir_y_direct(float length, float direction);

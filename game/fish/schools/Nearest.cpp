@@ -355,9 +355,14 @@ pwl::Value NearestOf(int32_t object, const pwl::Value& x, const pwl::Value& y, c
     const int32_t asideId = aside > 0 ? aside.int32() : -1;
     const ClassGrid& c = *GridOf(object, o);
     int32_t skip = -1;
+    // An id is in the table once.
     if (asideId >= 0)
         for (size_t k = 0; k < c.ids.size(); ++k)
-            if (c.ids[k] == asideId) skip = int32_t(k);
+            if (c.ids[k] == asideId)
+            {
+                skip = int32_t(k);
+                break;
+            }
     const int32_t k = c.grid.Nearest(fx, fy, skip);
     if (k < 0)
     {
