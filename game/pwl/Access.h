@@ -188,11 +188,13 @@ class Member : public Access<Member>
             const int32_t id = m_var->id();
             if (const MemberBlock::Entry* e = FirstBlockEntry(m_object, *m_var->place()))
             {
-                // The id follows the value record's kind word: one compare of the two words checks both.
+                // The id follows the value record's kind word: the two words against the id and a real, or a boolean,
+                // one compare each. Neither holds anything to release.
                 uint64_t kindAndId;
                 std::memcpy(&kindAndId, &e->value.kind, sizeof kindAndId);
-                if (kindAndId == (uint64_t{static_cast<uint32_t>(id)} << 32 | KindWord(ValueKind::Real))) [[likely]]
-                    return Value::FromBits({e->value.v64, e->value.flags, 0}); // its kind known: nothing to release
+                const uint64_t kind = kindAndId ^ (uint64_t{static_cast<uint32_t>(id)} << 32);
+                if (kind == KindWord(ValueKind::Real) || kind == KindWord(ValueKind::Bool)) [[likely]]
+                    return Value::FromBits({e->value.v64, e->value.flags, static_cast<uint32_t>(kind)});
             }
             // A built-in the handle has found to be a float field of an instance: read where it lies.
             if (const Var::Field& f = m_var->field(); f.fieldId == id && m_object->Kind() == ObjectKind::Instance)
@@ -271,6 +273,7 @@ class Member : public Access<Member>
         if (object)
         {
             if (id < InstanceBuiltinCount)
+            {
                 if (double field; Variable_ReadInstanceBuiltinField(object, id, field))
                 {
                     if (const BuiltinVariable& entry = g_BuiltinVariables[id];
@@ -278,6 +281,10 @@ class Member : public Access<Member>
                         v.field() = {id, entry.fieldOffset};
                     return {std::bit_cast<int64_t>(field), 0, KindWord(ValueKind::Real)};
                 }
+                // Any other built-in of an instance (id, path_position, bbox_left, ...): its getter, with no look at
+                // the member blocks, which never hold its id.
+                if (object->Kind() == ObjectKind::Instance) return GetSlow(object, id, v.entry(), v.place());
+            }
             // Neither place the handle remembers: the place the object's layout gives its entry (an object of
             // another layout than the last two), remembered for the next read.
             const RValue* own = detail::AtRememberedPlace(object, id, v.place());
@@ -677,19 +684,21 @@ class ObjectMember : public Access<ObjectMember>
     ValueSlot operator[](const Var& member) const;
 
   private:
-    // A number that is an own member of the object's first instance, at the place the variable's handle remembers, is
-    // read here; everything else as TargetSlot reads it.
+    // A value that holds no reference (a number, a boolean, ...), an own member of the object's first instance at the
+    // place the variable's handle remembers, is read here, as TargetSlot would copy it; everything else as TargetSlot
+    // reads it.
     [[gnu::noinline]] static detail::Bits Read(const Object& object, const Var& v) noexcept
     {
         const int32_t id = v.id();
         if (id >= InstanceBuiltinCount)
             if (CInstance* first = Instance_RememberedFirst(object.remembered(), object.index());
                 first && !first->m_yyvars)
-                if (const RValue* own = first->RealAtPlace(id, *v.place()))
+                if (const RValue* own = first->MemberAtPlace(id, *v.place());
+                    own && !own->Is(ValueKind::Unset) && !own->HoldsReference())
                 {
                     g_VariableNotFound = false;
                     g_VariableSlotOwner = nullptr;
-                    return {own->v64, own->flags, KindWord(ValueKind::Real)};
+                    return detail::BitsOf(*own);
                 }
         RValue out;
         try

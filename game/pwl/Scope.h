@@ -229,6 +229,14 @@ template <class T> Value CallEventUser(int32_t id, const T& n)
         return CallBuiltin(id, held);
     }
 }
+// instance_exists(n) through the built-in at index `id`, n a signed integer of int32's range (an object's index, an
+// instance id): the answer without a value record for the argument, or as any built-in when the entry there is
+// another's.
+template <class T> Value CallInstanceExists(int32_t id, const T& n)
+{
+    if (bool exists; Instance_ExistsNumber(Self(), Other(), id, int32_t(n), exists)) return Value(exists);
+    return CallBuiltin(id, Hold<std::decay_t<const T&>>(n));
+}
 } // namespace detail
 
 // Runs `call(argc, argv)` with the arguments made into value pointers.
@@ -243,9 +251,15 @@ template <class F, class... A> Value with_args(F&& call, const A&... args)
 template <class... A> Value Function::Invoke(const A&... args) const
 {
     // A built-in straight through its table entry; scripts and extension functions through their ids. event_user,
-    // which the game calls for every instance in many passes, runs the user event without the built-in call.
+    // which the game calls for every instance in many passes, runs the user event without the built-in call, and
+    // instance_exists of an integer (asked thousands of times a frame of an object's index) gives its answer so.
     if constexpr (sizeof...(A) == 1)
+    {
         if (m_ref.id == g_EventUserBuiltin && m_ref.id >= 0) return detail::CallEventUser(m_ref.id, args...);
+        if constexpr ((... && (std::is_integral_v<A> && std::is_signed_v<A> && sizeof(A) <= sizeof(int32_t))))
+            if (m_ref.id == g_InstanceExistsBuiltin && m_ref.id >= 0)
+                return detail::CallInstanceExists(m_ref.id, args...);
+    }
     if (m_ref.id >= 0 && m_ref.id < FUNCTION_ID_SCRIPT_BASE)
         return detail::CallBuiltin(m_ref.id, detail::Hold<std::decay_t<const A&>>(args)...);
     return with_args([this](int argc, RValue** argv) { return call_id(m_ref.id, m_ref.name, argc, argv); }, args...);

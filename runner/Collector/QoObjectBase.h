@@ -198,17 +198,6 @@ class QoObjectBase : public CInstanceBase
         const MemberBlock::Entry* e = EntryAtPlace(place);
         return e && e->id == id ? const_cast<RValue*>(&e->value) : nullptr;
     }
-    // MemberAtPlace for a member that holds a real: its record when it is there and holds one, else null. The id
-    // follows the value record's kind word, so one compare of the two words checks both.
-    const RValue* RealAtPlace(int32_t id, int32_t place) const
-    {
-        const MemberBlock::Entry* e = EntryAtPlace(place);
-        if (!e) return nullptr;
-        uint64_t kindAndId;
-        std::memcpy(&kindAndId, &e->value.kind, sizeof kindAndId);
-        return kindAndId == (uint64_t{static_cast<uint32_t>(id)} << 32 | KindWord(ValueKind::Real)) ? &e->value
-                                                                                                    : nullptr;
-    }
     // The place in the first member block (see MemberAtPlace) of the own member with this id when its record is entry
     // `entry` there, else -1 (no block, another member there, an entry that lies further on or nowhere).
     int32_t FirstBlockPlaceOfEntry(int32_t id, int32_t entry) const

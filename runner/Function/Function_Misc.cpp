@@ -1,5 +1,6 @@
 // The "Misc.." family: its registrar, event built-ins, debug output and debug_event, the collector, game speed.
 #include "Function/Function_Misc.h"
+#include "Function/Function_Game.h"
 #include "Function/Function_Gif.h"
 
 #include "Audio/Audio_Main.h"
@@ -24,6 +25,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Error.h"
 #include "Instance/Instance_Dispatch.h"
+#include "Instance/Instance_Main.h"
 #include "Run/Run_Main.h"
 #include "Base/Pacing.h"
 #include "Run/TimeSource.h"
@@ -465,6 +467,23 @@ bool Event_UserNumber(QoObjectBase* self, QoObjectBase* other, int32_t index, in
     return RunEventUser(self, other, index, [n] { return n; });
 }
 
+int32_t g_InstanceExistsBuiltin = -1;
+
+bool Instance_ExistsNumber(QoObjectBase* self, QoObjectBase* other, int32_t index, int32_t n, bool& exists)
+{
+    if (index < 0 || index >= Builtin_Count()) return false;
+    BuiltinFunction* entry = Builtin_Entry(index);
+    if (entry->function != F_InstanceExists) return false;
+    BuiltinFunction* saved = g_pCurrentBuiltin;
+    g_pCurrentBuiltin = entry;
+    {
+        ProfileMarker marker(PROFILE_BUILTIN, uint32_t(index));
+        exists = Instance_Exists(self, other, n);
+    }
+    g_pCurrentBuiltin = saved;
+    return true;
+}
+
 void Event_Perform(QoObjectBase* self, QoObjectBase* other, int32_t type, int32_t subtype)
 {
     if (!self) return;
@@ -478,6 +497,8 @@ void FunctionMisc_Register()
 {
     Family_Register(kEvents);
     g_EventUserBuiltin = Builtin_FindByFunction(F_EventUser, false);
+    // The game family, which holds instance_exists, is registered before this one.
+    g_InstanceExistsBuiltin = Builtin_FindByFunction(F_InstanceExists, false);
     if (Extension_ExternalBuiltinsWanted()) Family_Register(Extension_ExternalBuiltins());
     Family_Register(kDebug);
     if (SecondGeneration()) Family_Register(Gif_Builtins());

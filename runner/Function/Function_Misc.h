@@ -27,6 +27,14 @@ extern int32_t g_EventUserBuiltin;
 bool Event_User(QoObjectBase* self, QoObjectBase* other, int32_t index, const RValue& n);
 // The same with the number as an integer (compiled code's literal), which needs no conversion.
 bool Event_UserNumber(QoObjectBase* self, QoObjectBase* other, int32_t index, int32_t n);
+// The built-in index instance_exists was registered at (-1 before): compiled code that calls the built-in of that
+// index with one integer (an object's index, an instance id) calls Instance_ExistsNumber.
+extern int32_t g_InstanceExistsBuiltin;
+// instance_exists(n) for compiled code, as the built-in of that index answers it (the running built-in and the
+// profiler's marker set around the question), without its argument array and generic call: true, with `exists` set.
+// False, with nothing asked, when the entry at the index is no longer instance_exists' (the table was made again
+// without it): the caller then calls the entry as any other built-in.
+bool Instance_ExistsNumber(QoObjectBase* self, QoObjectBase* other, int32_t index, int32_t n, bool& exists);
 
 // The variable built-ins (Function_Variable.cpp), in their registration order.
 std::span<const FamilyRow> Variable_Builtins();

@@ -1,6 +1,6 @@
 // The event built-ins as game code calls them by name: a three-level event_inherited chain, event_user subtypes,
 // event_perform_object, the nesting limit through event_user, and event_perform_async queueing its map; event_user
-// as the compiled game calls it through its function handle.
+// as the compiled game calls it through its function handle, and instance_exists of an integer likewise.
 #include "Run/FrameDriver.h"
 
 #include "Support/Async.h"
@@ -194,6 +194,46 @@ TEST_F(EventBuiltinsTest, CompiledEventUserRunsTheUserEventOfItsSelfWithItsOther
     const std::pair<QoObjectBase*, QoObjectBase*> walkerAndProbe{walker, probe};
     EXPECT_EQ(seen, (std::vector{walkerAndProbe, walkerAndProbe, walkerAndProbe, walkerAndProbe}));
     EXPECT_EQ(context, (std::vector<std::string>{"0 7 13", "0 3 0", "0 7 10", "0 3 0"}));
+}
+
+// The compiled game's instance_exists of an integer answers as the built-in does, a boolean: true of an object with a
+// live instance and of a live instance's id; false of an object without one, of a destroyed instance, of a
+// deactivated one and of noone.
+TEST_F(EventBuiltinsTest, CompiledInstanceExistsOfAnIntegerAnswersAsTheBuiltIn)
+{
+    const pwl::Function instance_exists{"instance_exists"};
+    FixtureGame g;
+    const int32_t probe = g.Object("Probe", {});
+    const int32_t walker = g.Object("Walker", {});
+    const int32_t empty = g.Object("Empty", {});
+    gamedata::RoomDesc room{.name = "rmOnly"};
+    room.instances.push_back(Place(probe, 0, 0, 100001));
+    room.instances.push_back(Place(walker, 0, 0, 100002));
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    int32_t builtin = -1;
+    ASSERT_TRUE(Builtin_Resolve("instance_exists", &builtin));
+    const auto answers = [&](int32_t n)
+    {
+        const pwl::Value compiled = instance_exists(n);
+        RValue argument(static_cast<double>(n));
+        RValue expected;
+        Builtin_Entry(builtin)->function(expected, nullptr, nullptr, 1, &argument);
+        EXPECT_TRUE(compiled.is(ValueKind::Bool)) << n;
+        EXPECT_EQ(compiled.real(), expected.val) << n;
+        return compiled.real() == 1.0;
+    };
+    EXPECT_TRUE(answers(probe));
+    EXPECT_TRUE(answers(walker));
+    EXPECT_TRUE(answers(100002));
+    EXPECT_FALSE(answers(empty));
+    EXPECT_FALSE(answers(-4)); // noone
+    CallBuiltin("instance_destroy", Instance_Find(100002));
+    EXPECT_FALSE(answers(walker));
+    EXPECT_FALSE(answers(100002));
+    CallBuiltin("instance_deactivate_object", Instance_Find(100001), {double(probe)});
+    EXPECT_FALSE(answers(probe));
+    EXPECT_FALSE(answers(100001));
 }
 
 // A compiled event_user given no number is reported as the built-in reports it, naming the built-in.
