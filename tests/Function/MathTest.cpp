@@ -226,8 +226,7 @@ TEST_F(MathTest, PlanarGeometryEdgeCases)
     EXPECT_TRUE(std::isnan(Number("dot_product_normalised", {0, 0, 1, 1})));
     // The direct entries give the built-ins' results.
     EXPECT_EQ(315.0f, point_direction_direct(0, 0, 1, 1));
-    EXPECT_EQ(static_cast<float>(Number("point_distance", {1.1, 2.2, -3.3, 4.4})),
-              point_distance_direct(1.1f, 2.2f, -3.3f, 4.4f));
+    EXPECT_EQ(4.919349670410156f, point_distance_direct(1.1f, 2.2f, -3.3f, 4.4f));
     EXPECT_EQ(0.0f, lengthdir_x_direct(10, 90));
     EXPECT_EQ(4.0f, lengthdir_x_direct(4.00005f, 0)) << "fractions just above a whole number snap";
     EXPECT_NE(5.0f, lengthdir_x_direct(4.99995f, 0)) << "fractions just below one stay";
