@@ -277,22 +277,6 @@ class QoObjectBase : public CInstanceBase
     // list when one is given), frees the map unless it is kept (capacity 8 only), clears the prototype.
     void FreeVariables(bool keepMap, GCDeferredList* deferred);
 
-    // Cache hint for walks that run one object's code after another (event passes, drawing): 500 objects' members do
-    // not stay in cache between passes, so a walk asks for the next object's first member block while the current one
-    // runs: as far as its records are in use (the slots its object's instances have taken, or the entries handed out
-    // without a layout). It only reads the block.
-    void PrefetchMembers() const
-    {
-        const MemberBlock* block = m_memberBlock;
-        if (!block) return;
-        const int32_t inUse = block->layout ? block->layout->Slots() : block->used;
-        const char* p = reinterpret_cast<const char*>(block);
-        const char* end =
-            reinterpret_cast<const char*>(block->entries() + (inUse < block->capacity ? inUse : block->capacity));
-        for (; p < end; p += 64)
-            __builtin_prefetch(p);
-    }
-
     ObjectKind Kind() const { return m_kind; }
     int32_t KindIndex() const { return static_cast<int32_t>(m_kind); }
     bool IsCallable() const { return m_kind == ObjectKind::Method; }
