@@ -433,26 +433,36 @@ int32_t g_EventUserBuiltin = -1;
 namespace
 {
 
-// event_user's run once the entry at the index is known to be the built-in's: the running built-in and the
-// profiler's marker set around the number's reading (`number()`) and the user event, which an instance sends
-// straight to its own dispatch.
-template <class Number> bool RunEventUser(QoObjectBase* self, QoObjectBase* other, int32_t index, Number&& number)
+// Runs `run` as the built-in at `index` runs, once its entry is known to be `function`: the running built-in and the
+// profiler's marker set around it. False, with nothing run, for an index whose entry is another.
+template <class Run> bool RunAsBuiltin(int32_t index, decltype(BuiltinFunction::function) function, Run&& run)
 {
     if (index < 0 || index >= Builtin_Count()) return false;
     BuiltinFunction* entry = Builtin_Entry(index);
-    if (entry->function != F_EventUser) return false;
+    if (entry->function != function) return false;
     BuiltinFunction* saved = g_pCurrentBuiltin;
     g_pCurrentBuiltin = entry;
     {
         ProfileMarker marker(PROFILE_BUILTIN, uint32_t(index));
-        const int32_t subtype = number() + 10;
-        if (CInstance* instance = AsInstance(self))
-            PerformEventForInstance(instance, AsInstance(other), 7, subtype);
-        else
-            Event_Perform(self, other, 7, subtype);
+        run();
     }
     g_pCurrentBuiltin = saved;
     return true;
+}
+
+// event_user's run as the built-in runs it: the number's reading (`number()`) and the user event, which an instance
+// sends straight to its own dispatch.
+template <class Number> bool RunEventUser(QoObjectBase* self, QoObjectBase* other, int32_t index, Number&& number)
+{
+    return RunAsBuiltin(index, F_EventUser,
+                        [&]
+                        {
+                            const int32_t subtype = number() + 10;
+                            if (CInstance* instance = AsInstance(self))
+                                PerformEventForInstance(instance, AsInstance(other), 7, subtype);
+                            else
+                                Event_Perform(self, other, 7, subtype);
+                        });
 }
 
 } // namespace
@@ -471,17 +481,7 @@ int32_t g_InstanceExistsBuiltin = -1;
 
 bool Instance_ExistsNumber(QoObjectBase* self, QoObjectBase* other, int32_t index, int32_t n, bool& exists)
 {
-    if (index < 0 || index >= Builtin_Count()) return false;
-    BuiltinFunction* entry = Builtin_Entry(index);
-    if (entry->function != F_InstanceExists) return false;
-    BuiltinFunction* saved = g_pCurrentBuiltin;
-    g_pCurrentBuiltin = entry;
-    {
-        ProfileMarker marker(PROFILE_BUILTIN, uint32_t(index));
-        exists = Instance_Exists(self, other, n);
-    }
-    g_pCurrentBuiltin = saved;
-    return true;
+    return RunAsBuiltin(index, F_InstanceExists, [&] { exists = Instance_Exists(self, other, n); });
 }
 
 void Event_Perform(QoObjectBase* self, QoObjectBase* other, int32_t type, int32_t subtype)
