@@ -110,7 +110,7 @@ template <int N, auto Direct> class InPlaceMath : public pwl::Callable<InPlaceMa
     InPlaceMath(const InPlaceMath&) = delete;
     InPlaceMath& operator=(const InPlaceMath&) = delete;
 
-    template <class... A> [[gnu::always_inline]] pwl::Value Invoke(const A&... args) const
+    template <class... A> PWL_ALWAYS_INLINE pwl::Value Invoke(const A&... args) const
     {
         static_assert(sizeof...(A) == N);
         return Apply(Held(args)...);
@@ -118,10 +118,10 @@ template <int N, auto Direct> class InPlaceMath : public pwl::Callable<InPlaceMa
 
   private:
     // A value as it is; a member or a number read into one.
-    [[gnu::always_inline]] static const pwl::Value& Held(const pwl::Value& v) { return v; }
-    template <class A> [[gnu::always_inline]] static pwl::Value Held(const A& a) { return pwl::Value(a); }
+    PWL_ALWAYS_INLINE static const pwl::Value& Held(const pwl::Value& v) { return v; }
+    template <class A> PWL_ALWAYS_INLINE static pwl::Value Held(const A& a) { return pwl::Value(a); }
 
-    template <class... V> [[gnu::always_inline]] pwl::Value Apply(const V&... v) const
+    template <class... V> PWL_ALWAYS_INLINE pwl::Value Apply(const V&... v) const
     {
         const int32_t id = m_builtin.id();
         if (id >= 0 && id < FUNCTION_ID_SCRIPT_BASE && (v.raw().Is(ValueKind::Real) && ...))

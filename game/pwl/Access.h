@@ -134,17 +134,17 @@ inline Bits Failed(RValue& out) noexcept
 template <class D> class Access : public Callable<D>
 {
   public:
-    [[gnu::always_inline]] operator Value() const { return self().get(); }
+    PWL_ALWAYS_INLINE operator Value() const { return self().get(); }
     // The engine's truth test: `if (self[alive])`, `!self[alive]`, `self[a] && self[b]`.
-    [[gnu::always_inline]] explicit operator bool() const { return static_cast<bool>(self().get()); }
+    PWL_ALWAYS_INLINE explicit operator bool() const { return static_cast<bool>(self().get()); }
 
-    [[gnu::always_inline]] D& operator+=(const Value& v) { return Set(self().get() + v); }
-    [[gnu::always_inline]] D& operator-=(const Value& v) { return Set(self().get() - v); }
-    [[gnu::always_inline]] D& operator*=(const Value& v) { return Set(self().get() * v); }
-    [[gnu::always_inline]] D& operator/=(const Value& v) { return Set(self().get() / v); }
-    [[gnu::always_inline]] D& operator%=(const Value& v) { return Set(self().get() % v); }
-    [[gnu::always_inline]] D& operator++() { return *this += Value(1); }
-    [[gnu::always_inline]] D& operator--() { return *this -= Value(1); }
+    PWL_ALWAYS_INLINE D& operator+=(const Value& v) { return Set(self().get() + v); }
+    PWL_ALWAYS_INLINE D& operator-=(const Value& v) { return Set(self().get() - v); }
+    PWL_ALWAYS_INLINE D& operator*=(const Value& v) { return Set(self().get() * v); }
+    PWL_ALWAYS_INLINE D& operator/=(const Value& v) { return Set(self().get() / v); }
+    PWL_ALWAYS_INLINE D& operator%=(const Value& v) { return Set(self().get() % v); }
+    PWL_ALWAYS_INLINE D& operator++() { return *this += Value(1); }
+    PWL_ALWAYS_INLINE D& operator--() { return *this -= Value(1); }
     Value operator++(int)
     {
         Value old = self().get();
@@ -162,8 +162,8 @@ template <class D> class Access : public Callable<D>
     template <class... A> Value Invoke(const A&... args) const { return self().get().Invoke(args...); }
 
   private:
-    [[gnu::always_inline]] const D& self() const { return static_cast<const D&>(*this); }
-    [[gnu::always_inline]] D& Set(const Value& v)
+    PWL_ALWAYS_INLINE const D& self() const { return static_cast<const D&>(*this); }
+    PWL_ALWAYS_INLINE D& Set(const Value& v)
     {
         D& d = static_cast<D&>(*this);
         d.set(v);
@@ -181,7 +181,7 @@ class Member : public Access<Member>
   public:
     Member(QoObjectBase* object, const Var& v) : m_object(object), m_var(&v) {}
 
-    [[gnu::always_inline]] Value get() const
+    PWL_ALWAYS_INLINE Value get() const
     {
         if (m_object) [[likely]]
         {
@@ -204,7 +204,7 @@ class Member : public Access<Member>
         detail::CheckPending();
         return Value::FromBits(b);
     }
-    [[gnu::always_inline]] void set(const Value& v) const
+    PWL_ALWAYS_INLINE void set(const Value& v) const
     {
         if (m_object && !v.raw().HoldsReference() && !g_ManagedObjectGuard.active) [[likely]]
             if (MemberBlock::Entry* e = FirstBlockEntry(m_object, *m_var->place());
@@ -218,12 +218,12 @@ class Member : public Access<Member>
         Write(m_object, *m_var, detail::BitsOf(v.raw()));
         detail::CheckPending();
     }
-    [[gnu::always_inline]] Member& operator=(const Value& v)
+    PWL_ALWAYS_INLINE Member& operator=(const Value& v)
     {
         set(v);
         return *this;
     }
-    [[gnu::always_inline]] Member& operator=(const Member& m) { return *this = m.get(); }
+    PWL_ALWAYS_INLINE Member& operator=(const Member& m) { return *this = m.get(); }
 
     // Element i of the array the variable holds; the index may be any value.
     template <class I> Slot operator[](const I& index) const;
@@ -244,7 +244,7 @@ class Member : public Access<Member>
     // nothing but the object's pointer, and the check of the place is against the capacity in the object's own line;
     // a struct's block, which lies elsewhere, is one load further (its pointer beside that capacity). Worked out where
     // the access is written: a call there costs more than the read.
-    [[gnu::always_inline]] static MemberBlock::Entry* FirstBlockEntry(QoObjectBase* object, int32_t place)
+    PWL_ALWAYS_INLINE static MemberBlock::Entry* FirstBlockEntry(QoObjectBase* object, int32_t place)
     {
         if (static_cast<uint32_t>(place) < static_cast<uint32_t>(object->m_ownBlockCapacity)) [[likely]]
             return reinterpret_cast<MemberBlock*>(reinterpret_cast<char*>(object) + kInstanceMemberBlockOffset)
@@ -255,7 +255,7 @@ class Member : public Access<Member>
         return nullptr;
     }
     // The bits of the real that the float field at this offset of an instance reads as.
-    [[gnu::always_inline]] static int64_t FieldBits(const QoObjectBase* instance, uint32_t offset)
+    PWL_ALWAYS_INLINE static int64_t FieldBits(const QoObjectBase* instance, uint32_t offset)
     {
         float field;
         std::memcpy(&field, reinterpret_cast<const char*>(instance) + offset, sizeof field);

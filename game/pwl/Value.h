@@ -11,6 +11,17 @@
 #include <type_traits>
 #include <utility>
 
+// The façade's small routines (a value's arithmetic and comparisons, a member's read and write) are inlined into every
+// caller whatever the optimiser's budget says, so that a frame's values stay in registers. Unoptimised code (the test
+// programs, the game's world in the fuzz tree) gains nothing from that: no pass works on what was inlined, and every
+// call site became a copy of its own with its own instrumented locals under the sanitizers (four times the machine
+// code of a game unit, twice its compile time). There they are ordinary inline functions, one copy each.
+#if defined(__OPTIMIZE__)
+#define PWL_ALWAYS_INLINE [[gnu::always_inline]]
+#else
+#define PWL_ALWAYS_INLINE
+#endif
+
 namespace pwl
 {
 
@@ -97,7 +108,7 @@ inline std::exception_ptr& PendingException()
     t_pending = false;
     std::rethrow_exception(e);
 }
-[[gnu::always_inline]] inline void CheckPending()
+PWL_ALWAYS_INLINE inline void CheckPending()
 {
     if (t_pending) [[unlikely]]
         ThrowPending();
@@ -280,7 +291,7 @@ class Value : public Callable<Value>
     bool is(ValueKind kind) const { return m_v.Is(kind); }
     bool undefined() const { return m_v.Is(ValueKind::Undefined) || m_v.Is(ValueKind::Unset); }
     // The engine's truth test (a number above 0.5).
-    [[gnu::always_inline]] explicit operator bool() const
+    PWL_ALWAYS_INLINE explicit operator bool() const
     {
         // A number or a boolean (whose payload is 0 or 1) is true above 0.5.
         if (m_v.Is(ValueKind::Real) || m_v.Is(ValueKind::Bool)) [[likely]]
@@ -291,7 +302,7 @@ class Value : public Callable<Value>
     }
 
     // Two numbers are worked out here; every other pair goes through the engine's operators.
-    [[gnu::always_inline]] Value& operator+=(const Value& r)
+    PWL_ALWAYS_INLINE Value& operator+=(const Value& r)
     {
         if (BothNumbers(m_v, r.m_v)) [[likely]]
             m_v.val += r.m_v.val;
@@ -299,7 +310,7 @@ class Value : public Callable<Value>
             Slow(detail::Op::Add, r);
         return *this;
     }
-    [[gnu::always_inline]] Value& operator-=(const Value& r)
+    PWL_ALWAYS_INLINE Value& operator-=(const Value& r)
     {
         if (BothNumbers(m_v, r.m_v)) [[likely]]
             m_v.val -= r.m_v.val;
@@ -307,7 +318,7 @@ class Value : public Callable<Value>
             Slow(detail::Op::Subtract, r);
         return *this;
     }
-    [[gnu::always_inline]] Value& operator*=(const Value& r)
+    PWL_ALWAYS_INLINE Value& operator*=(const Value& r)
     {
         if (BothNumbers(m_v, r.m_v)) [[likely]]
             m_v.val *= r.m_v.val;
@@ -315,7 +326,7 @@ class Value : public Callable<Value>
             Slow(detail::Op::Multiply, r);
         return *this;
     }
-    [[gnu::always_inline]] Value& operator/=(const Value& r)
+    PWL_ALWAYS_INLINE Value& operator/=(const Value& r)
     {
         if (BothNumbers(m_v, r.m_v)) [[likely]]
             m_v.val /= r.m_v.val;
@@ -323,7 +334,7 @@ class Value : public Callable<Value>
             Slow(detail::Op::Divide, r);
         return *this;
     }
-    [[gnu::always_inline]] Value& operator%=(const Value& r)
+    PWL_ALWAYS_INLINE Value& operator%=(const Value& r)
     {
         // A zero right side is reported by the engine's operator.
         if (BothNumbers(m_v, r.m_v) && r.m_v.val != 0) [[likely]]
@@ -363,14 +374,14 @@ class Value : public Callable<Value>
 
   private:
     // What the record holds is released (the record's contents stay for the caller to overwrite).
-    [[gnu::always_inline]] static void Release(const RValue& v)
+    PWL_ALWAYS_INLINE static void Release(const RValue& v)
     {
         if (RValue::ContentsNeedRelease(v.kind)) [[unlikely]]
             RValue::ReleaseContents(v.kind, v.flags, v.ptr);
     }
     // Inlined, so that no call takes the address of this value or of the right side: a value whose address escapes
     // is kept in memory across the whole loop it is worked on in, every step a store and a load on its chain.
-    [[gnu::always_inline]] void Slow(detail::Op op, const Value& r)
+    PWL_ALWAYS_INLINE void Slow(detail::Op op, const Value& r)
     {
         const detail::Bits b = detail::CompoundSlow(op, detail::BitsOf(m_v), detail::BitsOf(r.m_v));
         detail::Lend(m_v, b);
@@ -393,27 +404,27 @@ class Value : public Callable<Value>
 static_assert(sizeof(Value) == sizeof(RValue) && std::is_standard_layout_v<Value>);
 
 // The left side is worked on in place and moved out as the result (no copy to share and release).
-[[gnu::always_inline]] inline Value operator+(Value l, const Value& r)
+PWL_ALWAYS_INLINE inline Value operator+(Value l, const Value& r)
 {
     l += r;
     return l;
 }
-[[gnu::always_inline]] inline Value operator-(Value l, const Value& r)
+PWL_ALWAYS_INLINE inline Value operator-(Value l, const Value& r)
 {
     l -= r;
     return l;
 }
-[[gnu::always_inline]] inline Value operator*(Value l, const Value& r)
+PWL_ALWAYS_INLINE inline Value operator*(Value l, const Value& r)
 {
     l *= r;
     return l;
 }
-[[gnu::always_inline]] inline Value operator/(Value l, const Value& r)
+PWL_ALWAYS_INLINE inline Value operator/(Value l, const Value& r)
 {
     l /= r;
     return l;
 }
-[[gnu::always_inline]] inline Value operator%(Value l, const Value& r)
+PWL_ALWAYS_INLINE inline Value operator%(Value l, const Value& r)
 {
     l %= r;
     return l;
@@ -434,21 +445,21 @@ namespace detail
 {
 // Two numbers as the engine compares them go by their difference; every other pair, and two numbers whose difference
 // is no number (infinities, NaN), goes the general way.
-[[gnu::always_inline]] inline bool NumberDifference(const Value& l, const Value& r, double& d)
+PWL_ALWAYS_INLINE inline bool NumberDifference(const Value& l, const Value& r, double& d)
 {
     if (!Value::BothNumbers(l.raw(), r.raw())) [[unlikely]]
         return false;
     d = l.raw().val - r.raw().val;
     return d == d;
 }
-[[gnu::always_inline]] inline int CompareGenerally(const Value& l, const Value& r)
+PWL_ALWAYS_INLINE inline int CompareGenerally(const Value& l, const Value& r)
 {
     const int c = CompareSlow(BitsOf(l.raw()), BitsOf(r.raw()));
     CheckPending();
     return c;
 }
 } // namespace detail
-[[gnu::always_inline]] inline int compare(const Value& l, const Value& r)
+PWL_ALWAYS_INLINE inline int compare(const Value& l, const Value& r)
 {
     double d;
     if (detail::NumberDifference(l, r, d)) [[likely]]
@@ -457,25 +468,25 @@ namespace detail
 }
 // Each operator tests its own side of the tolerance (the epsilon is never negative: a difference below -epsilon is
 // never above it).
-[[gnu::always_inline]] inline bool operator==(const Value& l, const Value& r)
+PWL_ALWAYS_INLINE inline bool operator==(const Value& l, const Value& r)
 {
     double d;
     if (detail::NumberDifference(l, r, d)) [[likely]]
         return d <= g_MathEpsilon && d >= -g_MathEpsilon;
     return detail::CompareGenerally(l, r) == 0;
 }
-[[gnu::always_inline]] inline bool operator!=(const Value& l, const Value& r)
+PWL_ALWAYS_INLINE inline bool operator!=(const Value& l, const Value& r)
 {
     return !(l == r);
 }
-[[gnu::always_inline]] inline bool operator<(const Value& l, const Value& r)
+PWL_ALWAYS_INLINE inline bool operator<(const Value& l, const Value& r)
 {
     double d;
     if (detail::NumberDifference(l, r, d)) [[likely]]
         return d < -g_MathEpsilon;
     return detail::CompareGenerally(l, r) == -1;
 }
-[[gnu::always_inline]] inline bool operator<=(const Value& l, const Value& r)
+PWL_ALWAYS_INLINE inline bool operator<=(const Value& l, const Value& r)
 {
     double d;
     if (detail::NumberDifference(l, r, d)) [[likely]]
@@ -483,14 +494,14 @@ namespace detail
     const int c = detail::CompareGenerally(l, r);
     return c == -1 || c == 0;
 }
-[[gnu::always_inline]] inline bool operator>(const Value& l, const Value& r)
+PWL_ALWAYS_INLINE inline bool operator>(const Value& l, const Value& r)
 {
     double d;
     if (detail::NumberDifference(l, r, d)) [[likely]]
         return d > g_MathEpsilon;
     return detail::CompareGenerally(l, r) == 1;
 }
-[[gnu::always_inline]] inline bool operator>=(const Value& l, const Value& r)
+PWL_ALWAYS_INLINE inline bool operator>=(const Value& l, const Value& r)
 {
     double d;
     if (detail::NumberDifference(l, r, d)) [[likely]]
