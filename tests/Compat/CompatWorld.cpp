@@ -354,10 +354,19 @@ bool Run::Start(const std::vector<uint8_t>& bytes)
 
 pwl::Value Builtin(const char* name, CInstance* self, std::initializer_list<pwl::Value> args)
 {
-    int32_t id = -1;
-    if (!Builtin_Resolve(name, &id) || id >= FUNCTION_ID_SCRIPT_BASE)
+    return ResolvedBuiltin(name)(self, args);
+}
+
+ResolvedBuiltin::ResolvedBuiltin(const char* name) : m_name(name)
+{
+    if (!Builtin_Resolve(name, &m_id) || m_id >= FUNCTION_ID_SCRIPT_BASE) m_id = -1;
+}
+
+pwl::Value ResolvedBuiltin::operator()(CInstance* self, std::initializer_list<pwl::Value> args) const
+{
+    if (m_id < 0)
     {
-        ADD_FAILURE() << "no built-in " << name;
+        ADD_FAILURE() << "no built-in " << m_name;
         return {};
     }
     // The copies the call reads: on the stack for the few arguments of nearly every call, since a watch calls this
@@ -372,11 +381,11 @@ pwl::Value Builtin(const char* name, CInstance* self, std::initializer_list<pwl:
     pwl::Value result;
     try
     {
-        Builtin_Entry(id)->function(result.raw(), self, self, int(n), values);
+        Builtin_Entry(m_id)->function(result.raw(), self, self, int(n), values);
     }
     catch (const QoPWLException& e)
     {
-        ADD_FAILURE() << name << ": " << pwl::Value(pwl::Value(e.Value())[kMessage]).text();
+        ADD_FAILURE() << m_name << ": " << pwl::Value(pwl::Value(e.Value())[kMessage]).text();
     }
     for (size_t k = 0; k < n; ++k)
         values[k].Free();
@@ -414,6 +423,15 @@ pwl::Value Get(CInstance* instance, const char* name)
     pwl::Value out;
     Variable_GetOnObject(instance, Variable_FindOrAddMember(instance, name), ARRAY_INDEX_NONE, &out.raw(), false,
                          false);
+    return out;
+}
+
+NamedVariable::NamedVariable(const char* name) : m_id(Variable_FindOrAddMember(nullptr, name)) {}
+
+pwl::Value NamedVariable::Of(CInstance* instance) const
+{
+    pwl::Value out;
+    Variable_GetOnObject(instance, m_id, ARRAY_INDEX_NONE, &out.raw(), false, false);
     return out;
 }
 

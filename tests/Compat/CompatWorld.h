@@ -126,12 +126,34 @@ class ErrorOutput : public ConsoleCapture
 
 // Calls a built-in by name as compiled code does, with self as self and other.
 pwl::Value Builtin(const char* name, CInstance* self, std::initializer_list<pwl::Value> args = {});
+// A built-in found by name once and called as Builtin calls it, for a check that calls it for every fish at every
+// sample. A name is found among the game's scripts first: it holds for the game started.
+class ResolvedBuiltin
+{
+  public:
+    explicit ResolvedBuiltin(const char* name);
+    pwl::Value operator()(CInstance* self, std::initializer_list<pwl::Value> args = {}) const;
+
+  private:
+    const char* m_name;
+    int32_t m_id = -1;
+};
 // Calls a compiled script directly with self as self and other.
 pwl::Value Call(CompiledScriptFunction script, CInstance* self, std::initializer_list<pwl::Value> args = {});
 // A script array of the values (made and filled through the built-ins, with `any` as self).
 pwl::Value Array(std::initializer_list<pwl::Value> items, CInstance* any = nullptr);
 // A variable of an instance by name (instance or built-in).
 pwl::Value Get(CInstance* instance, const char* name);
+// A variable's name found (or added) once, read as Get reads it.
+class NamedVariable
+{
+  public:
+    explicit NamedVariable(const char* name);
+    pwl::Value Of(CInstance* instance) const;
+
+  private:
+    int32_t m_id;
+};
 void Set(CInstance* instance, const char* name, const pwl::Value& value);
 // A new instance of the object at (x, y), depth 0, after its Create.
 CInstance* Make(int32_t object, double x = 0, double y = 0);

@@ -30,6 +30,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 using namespace compat_test;
 
@@ -180,10 +181,11 @@ class NewGame : public road_game::RealGame
                 if (i->IsLive()) static_cast<std::vector<CInstance*>*>(list)->push_back(i);
             },
             &live);
+        const NamedVariable objectIndex("object_index"), x("x"), y("y");
         std::vector<Fish> all;
         all.reserve(live.size());
         for (CInstance* i : live)
-            all.push_back({i, Object_GetName(Get(i, "object_index").int32()), Real(i, "x"), Real(i, "y")});
+            all.push_back({i, Object_GetName(objectIndex.Of(i).int32()), x.Of(i).real(), y.Of(i).real()});
         return all;
     }
     // A swimming fish of `object` (of the jetty's first school for a Cuddlefish) put at x, y with the given speeds;
@@ -203,21 +205,52 @@ class NewGame : public road_game::RealGame
         return fish;
     }
 
+    // The built-ins and variables the checks of a fish's body call, found once for a look at many fish (a watch looks
+    // at every fish every second).
+    struct Reads
+    {
+        ResolvedBuiltin instancePlace{"instance_place"}, placeMeeting{"place_meeting"},
+            collisionPoint{"collision_point"}, instanceFind{"instance_find"};
+        NamedVariable bboxLeft{"bbox_left"}, bboxRight{"bbox_right"};
+        CInstance* Nth(int32_t object, int32_t n) const
+        {
+            const pwl::Value id = instanceFind(nullptr, {object, n});
+            return id.real() > 0 ? Instance_Find(id.int32()) : nullptr;
+        }
+    };
+    // A fish's box as the checks of its body read it: whether it has a mask, and whether it lies wholly outside the
+    // room.
+    struct Box
+    {
+        double left, right;
+        Box(const Fish& f, const Reads& reads)
+            : left(reads.bboxLeft.Of(f.self).real()), right(reads.bboxRight.Of(f.self).real())
+        {
+        }
+        bool Masked() const { return right > left; }
+        bool OutsideTheRoom() const { return right < 0 || left > kRoomWidth; }
+    };
     // Whether a fish's body lies in an instance of `object`: its mask (or box) against the instance's (precise masks),
     // or, for a fish without a mask, its point. An instance `skip` turns down (an unseen bound) is no rock.
     template <class Skip> static bool BodyIn(const Fish& f, int32_t object, const Skip& skip)
     {
-        const bool masked = Real(f.self, "bbox_right") > Real(f.self, "bbox_left");
-        const pwl::Value hit = masked ? Builtin("instance_place", f.self, {f.x, f.y, object})
-                                      : Builtin("collision_point", nullptr, {f.x, f.y, object, true, false});
+        const Reads reads;
+        return BodyIn(f, Box(f, reads), object, reads, skip);
+    }
+    template <class Skip>
+    static bool BodyIn(const Fish& f, const Box& box, int32_t object, const Reads& reads, const Skip& skip)
+    {
+        const bool masked = box.Masked();
+        const pwl::Value hit = masked ? reads.instancePlace(f.self, {f.x, f.y, object})
+                                      : reads.collisionPoint(nullptr, {f.x, f.y, object, true, false});
         if (hit.real() < 0) return false;
         if (!skip(hit.int32())) return true;
         // An unseen bound met first: any other of the rock's instances there.
-        for (int32_t n = 0; CInstance* i = Nth(object, n); ++n)
+        for (int32_t n = 0; CInstance* i = reads.Nth(object, n); ++n)
         {
             if (skip(i->m_id)) continue;
-            const pwl::Value in = masked ? Builtin("place_meeting", f.self, {f.x, f.y, i->m_id})
-                                         : Builtin("collision_point", nullptr, {f.x, f.y, i->m_id, true, false});
+            const pwl::Value in = masked ? reads.placeMeeting(f.self, {f.x, f.y, i->m_id})
+                                         : reads.collisionPoint(nullptr, {f.x, f.y, i->m_id, true, false});
             if (in.real() > 0 || (!masked && in.real() >= 0)) return true;
         }
         return false;
@@ -227,19 +260,19 @@ class NewGame : public road_game::RealGame
     {
         int32_t rock[2];
         Shore() : rock{Object_Find("Cliff"), Object_Find("CliffBottom")} {}
-        bool Holds(const Fish& f) const
+        bool Holds(const Fish& f, const Box& box, const Reads& reads) const
         {
             for (const int32_t shore : rock)
-                if (BodyIn(f, shore, [](int32_t) { return false; })) return true;
+                if (BodyIn(f, box, shore, reads, [](int32_t) { return false; })) return true;
             return false;
         }
     };
     // Where a fish is out of its water: its body wholly outside the room, its point in or under the floor (the pocket
     // under the night chasm and its walls apart, and the crevice over it is water), above the water, or its body in the
     // shore.
-    static std::string OutOfItsWater(const Fish& f, const Shore& shore = Shore())
+    static const char* OutOfItsWater(const Fish& f, const Box& box, const Shore& shore, const Reads& reads)
     {
-        if (Real(f.self, "bbox_right") < 0 || Real(f.self, "bbox_left") > kRoomWidth) return "outside the room";
+        if (box.OutsideTheRoom()) return "outside the room";
         if (f.y > kFloor + kIntoTheWall)
         {
             const bool inTheCrevice = f.x > kCreviceLeft && f.x < kCreviceRight && f.y < kRoomHeight;
@@ -248,7 +281,7 @@ class NewGame : public road_game::RealGame
             if (!inTheCrevice) return "in the pocket";
         }
         if (f.y < kWaterLine - kLeap) return "above the water";
-        if (shore.Holds(f)) return "in the shore";
+        if (shore.Holds(f, box, reads)) return "in the shore";
         return "";
     }
 };
@@ -415,10 +448,11 @@ class SeaWatch : public NewGame
                                                "TerrainRock", "BreakableRock", "Rock",        "ChasmRock"};
     struct Rocks
     {
+        const Reads& reads;
         int32_t object[std::size(kTerrain)];
         int32_t unseen[4] = {Object_Find("SeaEdge"), Object_Find("DeepFloor"), Object_Find("ChasmFloor"),
                              Object_Find("SeabedBed")};
-        Rocks()
+        explicit Rocks(const Reads& r) : reads(r)
         {
             for (size_t k = 0; k < std::size(kTerrain); ++k)
                 object[k] = Object_Find(kTerrain[k]);
@@ -428,10 +462,10 @@ class SeaWatch : public NewGame
             const CInstance* i = Instance_Find(id);
             return i && std::find(std::begin(unseen), std::end(unseen), i->m_objectIndex) != std::end(unseen);
         }
-        const char* Holding(const Fish& f) const
+        const char* Holding(const Fish& f, const Box& box) const
         {
             for (size_t k = 0; k < std::size(kTerrain); ++k)
-                if (BodyIn(f, object[k], [this](int32_t id) { return Unseen(id); })) return kTerrain[k];
+                if (BodyIn(f, box, object[k], reads, [this](int32_t id) { return Unseen(id); })) return kTerrain[k];
             return nullptr;
         }
         // Whether a point lies in the terrain (by the rocks' precise masks).
@@ -439,7 +473,7 @@ class SeaWatch : public NewGame
         {
             for (const int32_t rock : object)
             {
-                const pwl::Value hit = Builtin("collision_point", nullptr, {px, py, rock, true, false});
+                const pwl::Value hit = reads.collisionPoint(nullptr, {px, py, rock, true, false});
                 if (hit.real() >= 0 && !Unseen(hit.int32())) return true;
             }
             return false;
@@ -469,6 +503,7 @@ class SeaWatch : public NewGame
     const Parked* Excused(const Fish& f, int32_t state, const std::string& where, const Moment& now,
                           const Rocks& rocks) const
     {
+        const bool inRock = where.rfind("in the rock", 0) == 0;
         for (const Parked& p : kParked)
         {
             if ((p.object && f.object != p.object) || (p.state >= 0 && state != p.state)) continue;
@@ -477,7 +512,6 @@ class SeaWatch : public NewGame
                 (p.when == Parked::OutOfAStorm && now.storm && !now.stormRising))
                 continue;
             bool there = false;
-            const bool inRock = where.rfind("in the rock", 0) == 0;
             switch (p.kind)
             {
             case Parked::At:
@@ -519,14 +553,17 @@ class SeaWatch : public NewGame
         }
         return nullptr;
     }
-    // Every fish of the room: the live ones and those the game has thinned out, waiting where it left them.
-    static std::vector<Fish> EveryFishLiveOrWaiting()
+    // Every fish of the room: the live ones (the first `live`) and those the game has thinned out, waiting where it
+    // left them.
+    static std::vector<Fish> EveryFishLiveOrWaiting(size_t* live = nullptr)
     {
         std::vector<Fish> all = EveryFish();
+        if (live) *live = all.size();
         const int32_t fish = Object_Find("Fish");
+        const NamedVariable x("x"), y("y");
         for (CInstance* i : Instance_GetDeactivatedList(nullptr))
             if (Instance_IsOfObject(i, fish) && !(i->m_instanceFlags & INSTANCE_FLAG_DESTROYED))
-                all.push_back({i, Object_GetName(i->m_objectIndex), Real(i, "x"), Real(i, "y")});
+                all.push_back({i, Object_GetName(i->m_objectIndex), x.Of(i).real(), y.Of(i).real()});
         return all;
     }
     // One fish out of its water in one way: how many seconds, the longest stretch, where first and last, and the rule
@@ -619,7 +656,8 @@ class SeaWatch : public NewGame
         return koin;
     }
     std::map<double, Record> m_records;
-    int32_t m_waiting = 0; // the most fish seen waiting thinned out at once
+    std::map<int32_t, std::string> m_names; // each fish object's species name, as the game's script gives it
+    int32_t m_waiting = 0;                  // the most fish seen waiting thinned out at once
     int64_t m_clock = 0;
     int64_t m_frames = 0;
     int32_t m_stormSince = -1;
@@ -627,8 +665,10 @@ class SeaWatch : public NewGame
 
 void SeaWatch::Sample(int32_t second, bool night)
 {
+    const Reads reads;
+    const NamedVariable id("id"), imageAngle("image_angle"), stateOf("state"), objectIndex("object_index");
     const Shore shore;
-    const Rocks rocks;
+    const Rocks rocks(reads);
     const bool storm = Storming();
     if (storm && m_stormSince < 0) m_stormSince = second;
     if (!storm) m_stormSince = -1;
@@ -637,17 +677,19 @@ void SeaWatch::Sample(int32_t second, bool night)
     std::set<std::string> inWater;
     std::map<std::string, const char*> byRule;
     const pwl::Value toName = Builtin("asset_get_index", nullptr, {"fish_object_to_name"});
-    const std::vector<Fish> every = EveryFishLiveOrWaiting();
-    m_waiting = std::max(m_waiting, int32_t(every.size() - EveryFish().size()));
+    const ResolvedBuiltin scriptExecute("script_execute");
+    size_t live = 0;
+    const std::vector<Fish> every = EveryFishLiveOrWaiting(&live);
+    m_waiting = std::max(m_waiting, int32_t(every.size() - live));
     for (const Fish& f : every)
     {
-        Record& r = m_records[Real(f.self, "id")];
+        Record& r = m_records[id.Of(f.self).real()];
         r.object = f.object;
-        const double angle = Real(f.self, "image_angle");
+        const double angle = imageAngle.Of(f.self).real();
         if (!r.seen) r.firstAngle = angle;
         r.turned |= r.seen && angle != r.firstAngle;
         r.seen = true;
-        const int32_t state = int32_t(Real(f.self, "state"));
+        const int32_t state = int32_t(stateOf.Of(f.self).real());
         if ((r.lastState == kDead || r.lastState == kDeadFloat) && state != kDead && state != kDeadFloat)
             r.respawned = second;
         const int32_t stateBefore = r.lastState;
@@ -659,18 +701,19 @@ void SeaWatch::Sample(int32_t second, bool night)
             r.aboveSince = second;
         if (m_stormSince == second) r.rose = false;
         if (f.y < kUnderTheSurface) r.rose = true;
-        std::ostringstream out;
         if (r.fault.empty() && f.object == "Stormy" && m_stormSince >= 0 && second - m_stormSince > kStormRise &&
             !r.rose)
         {
+            std::ostringstream out;
             out << "no higher than " << f.y << " " << second - m_stormSince << " s into the storm, after " << second
                 << " s (state " << state << ")";
             r.fault = out.str();
         }
-        std::string where = OutOfItsWater(f, shore);
+        const Box box(f, reads);
+        std::string where = OutOfItsWater(f, box, shore, reads);
         const bool leaping = where.empty() && above;
         if (leaping && second - r.aboveSince > kLeapSeconds) where = "above the water";
-        const char* rock = where.empty() ? rocks.Holding(f) : nullptr;
+        const char* rock = where.empty() ? rocks.Holding(f, box) : nullptr;
         if (rock) where = std::string("in the rock (") + rock + ")";
         const Parked* parked = where.empty() ? nullptr : Excused(f, state, where, now, rocks);
         if (!parked && where == "outside the room" && f.x < 0 && r.respawned >= 0 &&
@@ -700,12 +743,16 @@ void SeaWatch::Sample(int32_t second, bool night)
         if (state != kDead && state != kDeadFloat &&
             (where.empty() || brush || (parked && parked->present) || onItsWayHome))
         {
-            const std::string name = Builtin("script_execute", f.self, {toName, Get(f.self, "object_index")}).text();
-            for (const std::string& n : {f.object, name})
+            // The species' name the game gives the fish's object (its own script, the same for every fish of it).
+            const pwl::Value object = objectIndex.Of(f.self);
+            auto name = m_names.find(object.int32());
+            if (name == m_names.end())
+                name = m_names.emplace(object.int32(), scriptExecute(f.self, {toName, object}).text()).first;
+            for (const std::string* n : {&f.object, &std::as_const(name->second)})
                 if (where.empty() || brush)
-                    inWater.insert(n);
+                    inWater.insert(*n);
                 else
-                    byRule.emplace(n, parked ? parked->rule : kOnItsWayHome);
+                    byRule.try_emplace(*n, parked ? parked->rule : kOnItsWayHome);
         }
         if (leaping) where = "leaping above the water";
         if (where.empty()) continue;
@@ -725,20 +772,23 @@ void SeaWatch::Sample(int32_t second, bool night)
         if (brush && !onItsWayHome) ++r.brushed;
         if (r.fault.empty() && brush && r.brushed > kBrushesInAll)
         {
+            std::ostringstream out;
             out << where << " at " << f.x << " " << f.y << " after " << second << " s (state " << state << "), "
                 << r.brushed << " s in all in brushes of a second";
             r.fault = out.str();
         }
         if (!r.fault.empty() || leaping || parked || brush || onItsWayHome) continue;
+        std::ostringstream out;
         out << where << " at " << f.x << " " << f.y << " after " << second << " s (state " << state << ")";
         if (homeward) out << ", " << second - r.wayHomeFrom << " s on its way home";
         if (onRock) out << ", " << second - r.rockSince + 1 << " s running";
         r.fault = out.str();
     }
+    const ResolvedBuiltin instanceNumber("instance_number");
     for (Species& s : m_species)
     {
         const bool water = s.fish ? inWater.count(s.name) || inWater.count(s.objectName)
-                                  : Builtin("instance_number", nullptr, {s.object}).int32() > 0;
+                                  : instanceNumber(nullptr, {s.object}).int32() > 0;
         if (water) continue;
         auto rule = byRule.find(s.name);
         if (rule == byRule.end()) rule = byRule.find(s.objectName);
@@ -768,6 +818,7 @@ void SeaWatch::Watch(const ::world_test::Watch& watch)
     ASSERT_TRUE(StartAsAPlayer(m_clock, watch.slot));
     ASSERT_EQ(Run_CurrentRoomIndex(), Room_Find("NewWorld"));
     ListTheSpecies();
+    m_names.clear();
     EXPECT_EQ(m_species.size(), 204u);
     CInstance* keeper = Nth(Object_Find("Keeper"), 0);
     // The turns of the day the watch has seen: dusk, dawn, a storm, a storm after a calm.
