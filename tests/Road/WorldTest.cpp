@@ -86,9 +86,10 @@ class NewGame : public road_game::RealGame
     {
         return Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
     }
-    static CInstance* Nth(int32_t object, int32_t n)
+    // The n-th instance of the object as instance_find gives it (by `find`, when found once for many calls), or null.
+    static CInstance* Nth(int32_t object, int32_t n, const ResolvedBuiltin& find = ResolvedBuiltin("instance_find"))
     {
-        const pwl::Value id = Builtin("instance_find", nullptr, {object, n});
+        const pwl::Value id = find(nullptr, {object, n});
         return id.real() > 0 ? Instance_Find(id.int32()) : nullptr;
     }
     static double Real(CInstance* i, const char* name) { return Get(i, name).real(); }
@@ -212,11 +213,6 @@ class NewGame : public road_game::RealGame
         ResolvedBuiltin instancePlace{"instance_place"}, placeMeeting{"place_meeting"},
             collisionPoint{"collision_point"}, instanceFind{"instance_find"};
         NamedVariable bboxLeft{"bbox_left"}, bboxRight{"bbox_right"};
-        CInstance* Nth(int32_t object, int32_t n) const
-        {
-            const pwl::Value id = instanceFind(nullptr, {object, n});
-            return id.real() > 0 ? Instance_Find(id.int32()) : nullptr;
-        }
     };
     // A fish's box as the checks of its body read it: whether it has a mask, and whether it lies wholly outside the
     // room.
@@ -246,7 +242,7 @@ class NewGame : public road_game::RealGame
         if (hit.real() < 0) return false;
         if (!skip(hit.int32())) return true;
         // An unseen bound met first: any other of the rock's instances there.
-        for (int32_t n = 0; CInstance* i = reads.Nth(object, n); ++n)
+        for (int32_t n = 0; CInstance* i = Nth(object, n, reads.instanceFind); ++n)
         {
             if (skip(i->m_id)) continue;
             const pwl::Value in = masked ? reads.placeMeeting(f.self, {f.x, f.y, i->m_id})
